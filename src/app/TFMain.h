@@ -1,0 +1,165 @@
+#pragma once
+// The launcher's main window: the tree of launch entries, the tab control that switches
+// configuration sets, and the TS box at the bottom. Handlers stay short and call into the
+// subsystems; each runs guarded, so an error it lets out is shown in the standard error box.
+//
+// Start-up order (FormCreate): fill the size box; choose DataDir; enable the editor entry when
+// the editor exists; arm the fade-in; take ConfigName from the single argument or the default;
+// discover the tabs; load the tree (which applies the Config section). FormShow runs before the
+// window first appears, FormActivate at every activation, FormClose on every close.
+//
+// Two ways of ending: Close() runs FormClose and then ends the program (an error in FormClose
+// keeps the window open); Terminate() ends it without FormClose. Both take effect only after
+// the running handler returns.
+#include "tree/Activation.h"
+#include "tree/TreeFile.h"
+
+#include <QMargins>
+#include <QRect>
+#include <QStringList>
+#include <QWidget>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QTabBar;
+class QToolButton;
+class QTreeWidget;
+
+namespace tavorin {
+
+// A label that reports clicks.
+class ClickLabel;
+
+// Tab control: a client area with the tabs on its right side; the tabs are hidden while there
+// are none.
+class TabControl : public QWidget {
+public:
+    explicit TabControl(QWidget* parent);
+    QTabBar* tabs() const { return m_tabs; }
+    void setClient(QWidget* client);
+
+private:
+    QTabBar* m_tabs;
+};
+
+class TFMain : public QWidget, public EntryActions {
+    Q_OBJECT
+
+public:
+    // `args`: the command-line arguments without the program; `programDir`: the directory of
+    // the program file, ending in "/". Builds the window and runs FormCreate.
+    TFMain(const QStringList& args, const QString& programDir, QWidget* parent = nullptr);
+    ~TFMain() override;
+
+    // Closes the window through FormClose; the program then ends.
+    void Close();
+
+    // Rebuilds the tree from the configuration set DataDir + ConfigName.
+    void LoadTree();
+
+    // EntryActions
+    void LaunchRdpSession(const std::string& params) override;
+    void RunWithParams(const std::string& file, const std::string& params) override;
+
+    // The entry record of the selected node; null for a folder or when nothing is selected.
+    const Tdaten* SelectedEntry() const;
+
+    // Where the window's frame should stand (the Config section's placement).
+    QRect OuterGeometry() const { return m_outer; }
+
+    // Fields, in their declared order.
+    bool FadeEnabled = false;
+    bool FirstActivation = false;
+    std::int32_t LastSize = 0;
+    std::string DataDir;
+    std::string MstscPath;
+    std::string UpdateDir;
+    std::string ConfigName;
+    std::string AdminLogon;
+    std::string UserLogon;
+
+    // Controls.
+    QFrame* tsc = nullptr;
+    QLabel* Label2 = nullptr;
+    QComboBox* rdphost = nullptr;
+    QToolButton* gordp = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QComboBox* abox = nullptr;
+    ClickLabel* lconsole = nullptr;
+    ClickLabel* lrdp = nullptr;
+    TabControl* tab = nullptr;
+    QTreeWidget* Tree = nullptr;
+
+    // Menu1: the context menu of the tree and of the settings button.
+    QMenu* Menu1 = nullptr;
+    QAction* rdpbox = nullptr;
+    QAction* HostListelschen1 = nullptr;
+    QAction* Console = nullptr;
+    QAction* StandardRDP = nullptr;
+    QAction* Ping1 = nullptr;
+    QAction* Startrechts = nullptr;
+    QAction* WindowFitKorrektur1 = nullptr;
+    QAction* dontclose = nullptr;
+    QAction* ConfigAuswahl1 = nullptr;
+    QAction* nofade = nullptr;
+    QAction* LogonNamen1 = nullptr;
+    QAction* MSTSCPfadVista1 = nullptr;
+    QAction* Bearbeiten1 = nullptr;
+    QAction* Serverdateibearbeiten1 = nullptr;
+    QMenu* AktualisierungMenu = nullptr;
+    QAction* Aktualisierung1 = nullptr;
+    QAction* NurKonfiguration1 = nullptr;
+    QAction* NurProgramm1 = nullptr;
+    QAction* Programmpfadffnen1 = nullptr;
+    QAction* VersionsInfo1 = nullptr;
+    QAction* Beenden1 = nullptr;
+
+    // rdpmenu: the context menu of the connect button.
+    QMenu* rdpmenu = nullptr;
+    QAction* alterRDPClient1 = nullptr;
+    QAction* neuerRDPClient1 = nullptr;
+
+    // Handlers.
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    void FormClose();
+    void TreeClick();
+    void TreeKeyPress(QChar key);
+    void tabChange(int index);
+    void SpeedButton1Click();
+    void rdpboxClick();
+    void Beenden1Click();
+
+protected:
+    bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void BuildDesign();
+    void BuildMenus();
+    void FillSizeBox();
+    void DiscoverTabs();
+    void ApplyConfig(const TreeConfig& config);
+    void SelectFirstNode();
+    void SetOuterGeometry(const QRect& outer);
+    void FitFrameToOuter();
+    void TreeContextMenu(const QPoint& pos);
+
+    QString m_programDir;
+    QStringList m_args;
+    std::vector<TreeFolder> m_folders; // same order as the tree's nodes
+    QRect m_outer;
+    QMargins m_fittedFrame;
+    bool m_shown = false;
+};
+
+} // namespace tavorin

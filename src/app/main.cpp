@@ -1,0 +1,34 @@
+// Program entry: a thin shell around the main window.
+#include "app/Application.h"
+#include "app/TFMain.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !(platform && *platform)) {
+        std::fprintf(stderr, "tavorin: Keine grafische Anzeige gefunden (DISPLAY ist nicht "
+                             "gesetzt). Bitte in einer grafischen Sitzung starten.\n");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tavorin"));
+    QApplication::setOrganizationName(QStringLiteral("Quibex"));
+    QApplication::setQuitOnLastWindowClosed(false); // the window decides when the program ends
+
+    // All user-visible text is German, the standard dialogs' buttons included.
+    QTranslator qtGerman;
+    if (qtGerman.load(QStringLiteral("qtbase_de"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtGerman);
+
+    tavorin::SetAppTitle(QStringLiteral("Tavorin"));
+    tavorin::TFMain FMain(QApplication::arguments().mid(1),
+                          QApplication::applicationDirPath() + QStringLiteral("/"));
+    FMain.show();
+    return QApplication::exec();
+}

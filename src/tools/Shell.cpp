@@ -1,0 +1,111 @@
+#include "tools/Shell.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tavorin {
+
+std::vector<std::string> SplitCommandLine(const std::string& params) {
+    std::vector<std::string> args;
+    std::string cur;
+    bool inQuotes = false;
+    bool haveArg = false;
+    const size_t n = params.size();
+    for (size_t i = 0; i < n;) {
+        const char c = params[i];
+        if ((c == ' ' || c == '\t') && !inQuotes) {
+            if (haveArg)
+                args.push_back(std::move(cur));
+            cur.clear();
+            haveArg = false;
+            ++i;
+        } else if (c == '\\') {
+            size_t run = 0;
+            while (i < n && params[i] == '\\') {
+                ++run;
+                ++i;
+            }
+            haveArg = true;
+            if (i < n && params[i] == '"') {
+                cur.append(run / 2, '\\');
+                if (run % 2 == 1) {
+                    cur += '"';
+                    ++i;
+                }
+            } else {
+                cur.append(run, '\\');
+            }
+        } else if (c == '"') {
+            haveArg = true;
+            if (inQuotes && i + 1 < n && params[i + 1] == '"') {
+                cur += '"';
+                i += 2;
+            } else {
+                inQuotes = !inQuotes;
+                ++i;
+            }
+        } else {
+            cur += c;
+            haveArg = true;
+            ++i;
+        }
+    }
+    if (haveArg)
+        args.push_back(std::move(cur));
+    return args;
+}
+
+namespace {
+
+bool IsExecutableFile(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+} // namespace
+
+std::optional<StartPlan>
+PlanOpen(const std::string& file, const std::string& params,
+         const std::function<std::string(const std::string&)>& findOnPath) {
+    if (file.empty())
+        return std::nullopt;
+    std::string program;
+    if (file.find('/') != std::string::npos) {
+        if (IsExecutableFile(file))
+            program = file;
+    } else {
+        program = findOnPath(file);
+    }
+    if (!program.empty())
+        return StartPlan{program, SplitCommandLine(params)};
+    return StartPlan{"xdg-open", {file}};
+}
+
+bool StartDetached(const StartPlan& plan) {
+    QStringList args;
+    for (const std::string& a : plan.args)
+        args << QString::fromStdString(a);
+    return QProcess::startDetached(QString::fromStdString(plan.program), args);
+}
+
+namespace {
+
+std::string FindOnPath(const std::string& name) {
+    return QStandardPaths::findExecutable(QString::fromStdString(name)).toStdString();
+}
+
+} // namespace
+
+void RunWithParams(const std::string& file, const std::string& params) {
+    std::optional<StartPlan> plan = PlanOpen(file, params, FindOnPath);
+    if (plan && !StartDetached(*plan))
+        std::fprintf(stderr, "tavorin: '%s' konnte nicht gestartet werden\n", file.c_str());
+}
+
+void RunFile(const std::string& file) { RunWithParams(file, {}); }
+
+} // namespace tavorin

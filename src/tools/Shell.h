@@ -1,0 +1,39 @@
+#pragma once
+// Opening a program, document, folder or URL the way the desktop's "open" does.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavorin {
+
+// Splits a parameter string into arguments by the Windows command-line rules: blanks and tabs
+// separate, double quotes group (a doubled quote inside quotes is a literal quote), and
+// backslashes are literal except before a quote, where 2n backslashes give n and open or close
+// the quotes, and 2n+1 give n and a literal quote. No shell ever sees the text.
+std::vector<std::string> SplitCommandLine(const std::string& params);
+
+struct StartPlan {
+    std::string program;
+    std::vector<std::string> args;
+    bool operator==(const StartPlan&) const = default;
+};
+
+// How `file` is opened: a path with the execute bit, or a bare name that `findOnPath` resolves,
+// starts as a program with `params` split into arguments; anything else (document, folder,
+// URL) goes to the desktop opener "xdg-open". An empty `file` yields nothing.
+std::optional<StartPlan>
+PlanOpen(const std::string& file, const std::string& params,
+         const std::function<std::string(const std::string&)>& findOnPath);
+
+// Starts a plan as a detached process in the current directory; false when it cannot start.
+bool StartDetached(const StartPlan& plan);
+
+// Opens `file` with the parameter string `params`. Nothing is reported to the user; a start
+// that fails is written to standard error. An empty `file` does nothing.
+void RunWithParams(const std::string& file, const std::string& params);
+
+// RunWithParams without parameters.
+void RunFile(const std::string& file);
+
+} // namespace tavorin

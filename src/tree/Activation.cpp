@@ -1,0 +1,19 @@
+#include "tree/Activation.h"
+
+#include "tree/ConfigSets.h"
+
+namespace tavorin {
+
+bool IsRdpCommand(const std::string& command) { return LowerAscii(command) == "?tsc"; }
+
+AfterActivation ActivateEntry(const Tdaten* entry, EntryActions& actions) {
+    if (!entry)
+        return AfterActivation::Nothing;
+    if (IsRdpCommand(entry->Command))
+        actions.LaunchRdpSession(entry->Params);
+    else
+        actions.RunWithParams(entry->Command, entry->Params);
+    return entry->KeepOpen ? AfterActivation::SelectFirst : AfterActivation::Close;
+}
+
+} // namespace tavorin

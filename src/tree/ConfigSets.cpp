@@ -1,0 +1,86 @@
+#include "tree/ConfigSets.h"
+
+#include "tree/TextDecode.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace tavorin {
+
+std::string LowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+    return text;
+}
+
+std::string ChooseDataDir(const std::string& programDir) {
+    struct stat st {};
+    const std::string daten = programDir + "daten";
+    if (stat(daten.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return daten + "/";
+    return programDir;
+}
+
+std::vector<std::string> ListDirectory(const std::string& dir) {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d)
+        return names;
+    while (const dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name != "." && name != "..")
+            names.push_back(std::move(name));
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const std::string la = LowerAscii(a), lb = LowerAscii(b);
+        return la != lb ? la < lb : a < b;
+    });
+    return names;
+}
+
+std::vector<std::string> ConfigSetFiles(const std::string& dataDir, const std::string& configName) {
+    const std::string pattern = dataDir + configName;
+    const size_t slash = pattern.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+    if (const size_t dot = base.rfind('.'); dot != std::string::npos)
+        base.resize(dot);
+    base = LowerAscii(base);
+    std::vector<std::string> paths;
+    for (const std::string& name : ListDirectory(dir)) {
+        const std::string lower = LowerAscii(name);
+        if (lower.size() >= base.size() && lower.compare(0, base.size(), base) == 0 &&
+            (lower.size() == base.size() || lower[base.size()] == '.'))
+            paths.push_back(dir + name);
+    }
+    return paths;
+}
+
+std::string DropLastChars(const std::string& name, size_t count) {
+    const size_t chars = DecodeUtf8(name).size();
+    if (chars <= count)
+        return {};
+    return std::string(Utf8Prefix(name, chars - count));
+}
+
+TabSet DiscoverTabs(const std::vector<std::string>& names, const std::string& configName) {
+    const std::string base = LowerAscii(DropLastChars(configName, 4));
+    TabSet tabs;
+    for (const std::string& name : names) {
+        const std::string lower = LowerAscii(name);
+        if (lower.size() < 4 || lower.compare(lower.size() - 4, 4, ".ini") != 0)
+            continue;
+        tabs.texts.push_back(DropLastChars(name, 4));
+        const int k = static_cast<int>(tabs.texts.size()) - 1;
+        if (k == 0 || base == LowerAscii(tabs.texts.back()))
+            tabs.selected = k;
+    }
+    if (tabs.texts.size() < 2)
+        tabs = TabSet{};
+    return tabs;
+}
+
+} // namespace tavorin

@@ -1,0 +1,184 @@
+#include "tree/IniFile.h"
+
+#include "tree/TextDecode.h"
+
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace tavorin {
+
+namespace {
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// Lower-cases a name in place (it lives in the owned text) and returns it.
+std::string_view LowerInPlace(char* begin, size_t len) {
+    for (size_t i = 0; i < len; ++i)
+        begin[i] = LowerAscii(begin[i]);
+    return {begin, len};
+}
+
+std::string Lowered(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        c = LowerAscii(c);
+    return out;
+}
+
+std::optional<std::int32_t> ParseHex(std::string_view h) {
+    if (h.empty())
+        return std::nullopt;
+    std::uint32_t value = 0;
+    int significant = 0;
+    for (char c : h) {
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return std::nullopt;
+        if (significant > 0 || d != 0)
+            ++significant;
+        if (significant > 8)
+            return std::nullopt;
+        value = (value << 4) | static_cast<std::uint32_t>(d);
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+} // namespace
+
+std::optional<std::int32_t> ParseIniInteger(std::string_view s) {
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
+        return ParseHex(s.substr(2));
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    if (s.empty())
+        return std::nullopt;
+    if (s[0] == '$' || s[0] == 'x' || s[0] == 'X')
+        return ParseHex(s.substr(1));
+    bool negative = false;
+    if (s[0] == '+' || s[0] == '-') {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty())
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > 2147483648LL)
+            return std::nullopt;
+    }
+    if (negative)
+        value = -value;
+    if (value > 2147483647LL)
+        return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+IniFile::IniFile() : m_text(std::make_unique<std::string>()) {}
+
+IniFile IniFile::Load(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return IniFile();
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return IniFile();
+    std::string bytes;
+    bytes.resize(static_cast<size_t>(st.st_size));
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return FromBytes(std::move(bytes));
+}
+
+IniFile IniFile::FromBytes(std::string bytes) {
+    IniFile ini;
+    *ini.m_text = DecodeTreeText(std::move(bytes));
+    std::string& text = *ini.m_text;
+    char* const base = text.data();
+    Section* current = nullptr;
+    size_t pos = 0;
+    const size_t n = text.size();
+    while (pos < n) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos)
+            end = n;
+        std::string_view line = Trim(std::string_view(base + pos, end - pos));
+        pos = end + 1;
+        if (line.empty())
+            continue;
+        if (line.front() == '[') {
+            const size_t close = line.find(']');
+            if (close != std::string_view::npos) {
+                std::string_view name = Trim(line.substr(1, close - 1));
+                name = LowerInPlace(const_cast<char*>(name.data()), name.size());
+                // Only the first section of a name is ever read; a later one is skipped.
+                auto [it, added] = ini.m_sections.try_emplace(name);
+                current = added ? &it->second : nullptr;
+                continue;
+            }
+        }
+        if (!current)
+            continue;
+        const size_t eq = line.find('=');
+        if (eq == std::string_view::npos)
+            continue;
+        std::string_view key = Trim(line.substr(0, eq));
+        key = LowerInPlace(const_cast<char*>(key.data()), key.size());
+        std::string_view value = Trim(line.substr(eq + 1));
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        value = Utf8Prefix(value, kMaxValueChars);
+        current->try_emplace(key, value);
+    }
+    return ini;
+}
+
+std::optional<std::string_view> IniFile::Find(std::string_view section,
+                                              std::string_view key) const {
+    auto s = m_sections.find(Lowered(section));
+    if (s == m_sections.end())
+        return std::nullopt;
+    auto k = s->second.find(Lowered(key));
+    if (k == s->second.end())
+        return std::nullopt;
+    return k->second;
+}
+
+std::string IniFile::ReadString(std::string_view section, std::string_view key,
+                                std::string_view def) const {
+    return std::string(Find(section, key).value_or(def));
+}
+
+std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key,
+                                  std::int32_t def) const {
+    auto v = Find(section, key);
+    if (!v)
+        return def;
+    return ParseIniInteger(*v).value_or(def);
+}
+
+bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+} // namespace tavorin

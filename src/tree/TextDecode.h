@@ -1,0 +1,28 @@
+#pragma once
+// Text of tree files: UTF-8 when the whole file is valid UTF-8, else Windows-1252.
+#include <string>
+#include <string_view>
+
+namespace tavorin {
+
+bool IsValidUtf8(std::string_view bytes);
+
+// Windows-1252 bytes as UTF-8. The five bytes that code page leaves undefined map to the C1
+// control characters of the same number, so every byte has exactly one character.
+std::string Cp1252ToUtf8(std::string_view bytes);
+
+// Character of a Windows-1252 byte, and the byte of a character (-1 when it has none).
+char32_t Cp1252Char(unsigned char byte);
+int Cp1252Byte(char32_t c);
+
+// File contents as UTF-8, by the rule above; a UTF-8 byte order mark is dropped.
+std::string DecodeTreeText(std::string bytes);
+
+// UTF-8 <-> code points. Invalid sequences decode byte by byte as Windows-1252.
+std::u32string DecodeUtf8(std::string_view text);
+std::string EncodeUtf8(std::u32string_view chars);
+
+// The first `maxChars` characters of a UTF-8 text, never cutting a character in half.
+std::string_view Utf8Prefix(std::string_view text, size_t maxChars);
+
+} // namespace tavorin

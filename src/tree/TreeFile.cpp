@@ -1,0 +1,151 @@
+#include "tree/TreeFile.h"
+
+#include "tools/Mtools.h"
+
+#include <QCollator>
+#include <QString>
+#include <algorithm>
+#include <numeric>
+
+namespace tavorin {
+
+bool HasIniExtension(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos)
+        return false;
+    std::string ext = name.substr(dot);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+    return ext == ".ini";
+}
+
+namespace {
+
+TreeConfig ReadConfig(const IniFile& ini) {
+    TreeConfig c;
+    c.width = ini.ReadInteger("Config", "Width", 150);
+    c.title = ini.ReadString("Config", "Title", "Start-Menü");
+    c.update = ini.ReadString("Config", "Update", "");
+    c.updatetyp = ini.ReadInteger("config", "updatetyp", 0);
+    c.onTop = ini.ReadBool("Config", "onTop", false);
+    c.fade = ini.ReadBool("Config", "fade", true);
+    c.lastsize = ini.ReadBool("config", "lastsize", false);
+    if (!c.lastsize)
+        c.tsSize = ini.ReadInteger("Config", "TSsize", 1);
+    c.fontSize = ini.ReadInteger("config", "fontsize", 8);
+    c.tsbox = ini.ReadBool("Config", "tsbox", false);
+    return c;
+}
+
+} // namespace
+
+TreeFileContent ReadTreeFile(const IniFile& ini, bool withConfig) {
+    TreeFileContent content;
+    if (withConfig)
+        content.config = ReadConfig(ini);
+    // "]" can never name a section, so the walk ends there at the latest.
+    for (int c = 'A'; c <= 0x7F; ++c) {
+        const std::string section(1, static_cast<char>(c));
+        std::string root = ini.ReadString(section, "Root", "*");
+        if (root == "*")
+            break;
+        TreeFolder folder;
+        folder.caption = std::move(root);
+        folder.expand = ini.ReadBool(section, "expand", false);
+        for (int n = 0;; ++n) {
+            const std::string num = std::to_string(n);
+            std::string caption = ini.ReadString(section, num + "b", "");
+            if (caption.empty())
+                break;
+            TreeEntry entry;
+            entry.caption = std::move(caption);
+            entry.data.Command = ini.ReadString(section, num + "d", "");
+            std::string params = ini.ReadString(section, num + "p", "");
+            if (ini.ReadBool(section, num + "v", false))
+                params = Unscramble(params);
+            entry.data.Params = std::move(params);
+            entry.data.KeepOpen = ini.ReadBool(section, num + "dc", false);
+            folder.entries.push_back(std::move(entry));
+        }
+        content.folders.push_back(std::move(folder));
+    }
+    return content;
+}
+
+TreeFileContent LoadTreeFile(const std::string& path) {
+    return ReadTreeFile(IniFile::Load(path), HasIniExtension(path));
+}
+
+namespace {
+
+template <class T>
+void SortByCaption(std::vector<T>& items, const QCollator& collator) {
+    if (items.size() < 2)
+        return;
+    // One sort key per caption instead of a collation per comparison.
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(items.size());
+    for (const T& item : items)
+        keys.push_back(collator.sortKey(QString::fromStdString(item.caption)));
+    std::vector<size_t> order(items.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return keys[a].compare(keys[b]) < 0; });
+    std::vector<T> sorted;
+    sorted.reserve(items.size());
+    for (size_t i : order)
+        sorted.push_back(std::move(items[i]));
+    items = std::move(sorted);
+}
+
+} // namespace
+
+void SortTree(std::vector<TreeFolder>& folders) {
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseSensitive);
+    SortByCaption(folders, collator);
+    for (TreeFolder& folder : folders)
+        SortByCaption(folder.entries, collator);
+}
+
+WindowPlacement PlaceWindow(std::int32_t widthValue, bool hasTabs, double dpi, int screenWidth,
+                            int screenHeight) {
+    std::int64_t width = std::int64_t{widthValue} + 20;
+    if (hasTabs)
+        width += 30;
+    if (dpi > 96)
+        width += 50;
+    // Keep absurd values within what a window can be, instead of overflowing.
+    width = std::clamp<std::int64_t>(width, 0, 16777215);
+    WindowPlacement p;
+    p.width = static_cast<int>(width);
+    p.left = screenWidth - p.width;
+    p.height = screenHeight - 30;
+    p.top = 0;
+    p.gordpLeft = p.width - 38;
+    p.rdphostWidth = p.width - 70;
+    return p;
+}
+
+UpdateLocks LocksForUpdateTyp(std::int32_t updatetyp) {
+    UpdateLocks locks;
+    switch (updatetyp) {
+    case 0:
+        locks.aktualisierung = locks.serverdatei = true;
+        break;
+    case 1:
+        locks.konfiguration = true;
+        break;
+    case 2:
+        locks.programm = true;
+        break;
+    default:
+        break;
+    }
+    return locks;
+}
+
+} // namespace tavorin

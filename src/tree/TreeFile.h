@@ -1,0 +1,81 @@
+#pragma once
+// Reading one tree file into folders and entries, the Config section, and sorting the tree.
+#include "tree/IniFile.h"
+#include "tree/konstanten.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavorin {
+
+struct TreeEntry {
+    std::string caption;
+    Tdaten data;
+};
+
+struct TreeFolder {
+    std::string caption;
+    bool expand = false;
+    std::vector<TreeEntry> entries;
+};
+
+// The Config section of a set's ".ini" file, with the defaults of missing or non-numeric values.
+struct TreeConfig {
+    std::int32_t width = 150;
+    std::string title = "Start-Menü";
+    std::string update;
+    std::int32_t updatetyp = 0;
+    bool onTop = false;
+    bool fade = true;
+    bool lastsize = false;
+    std::int32_t tsSize = 1; // read only when lastsize is false
+    std::int32_t fontSize = 8;
+    bool tsbox = false;
+};
+
+struct TreeFileContent {
+    std::vector<TreeFolder> folders;
+    std::optional<TreeConfig> config; // only for a file whose extension is ".ini"
+};
+
+// True when the file name's extension (from its last "." on), lower-cased, is ".ini".
+bool HasIniExtension(const std::string& path);
+
+// Sections "A", "B", ... up to the first without a "Root" value or with "*"; in each, entries
+// 0, 1, ... up to the first empty caption. Scrambled parameter strings are made plain.
+TreeFileContent ReadTreeFile(const IniFile& ini, bool withConfig);
+
+// Reads the file at `path`; the Config section only when it has the ".ini" extension.
+TreeFileContent LoadTreeFile(const std::string& path);
+
+// Sorts folders by caption, then the entries of every folder, with the user's locale
+// collation (both cases together; case decides only between otherwise equal captions).
+// Equal captions keep their order.
+void SortTree(std::vector<TreeFolder>& folders);
+
+// Where the Config section puts the window on a screen of the given size.
+struct WindowPlacement {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    int gordpLeft = 0;    // connect button, relative to the TS box
+    int rdphostWidth = 0; // host box
+    bool operator==(const WindowPlacement&) const = default;
+};
+WindowPlacement PlaceWindow(std::int32_t widthValue, bool hasTabs, double dpi, int screenWidth,
+                            int screenHeight);
+
+// Menu entries that "updatetyp" disables.
+struct UpdateLocks {
+    bool aktualisierung = false; // "&Aktualisierung" with its submenu
+    bool serverdatei = false;    // "&Serverdatei bearbeiten"
+    bool konfiguration = false;  // "Konfiguration"
+    bool programm = false;       // "Programm"
+    bool operator==(const UpdateLocks&) const = default;
+};
+UpdateLocks LocksForUpdateTyp(std::int32_t updatetyp);
+
+} // namespace tavorin

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Runs a command on a private Xvfb (and, with --wm, under openbox), with XDG_CONFIG_HOME,
+# XDG_RUNTIME_DIR and HOME in a fresh temporary directory, so no test touches the user's own
+# display, settings or files. Usage: xvfb-run.sh [--wm] [--size WxHxD] command [args...]
+set -euo pipefail
+wm=0
+size=1280x800x24
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --wm) wm=1; shift ;;
+    --size) size=$2; shift 2 ;;
+    *) break ;;
+    esac
+done
+tmp=$(mktemp -d)
+cleanup() {
+    [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
+    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+exec 3<> "$tmp/displayfd"
+Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display=""
+for _ in $(seq 1 200); do
+    display=$(head -n1 "$tmp/displayfd" 2>/dev/null || true)
+    [ -n "$display" ] && break
+    sleep 0.05
+done
+[ -n "$display" ] || { echo "Xvfb did not start:"; cat "$tmp/xvfb.log"; exit 1; }
+export DISPLAY=":$display"
+mkdir -p "$tmp/home" "$tmp/config" "$tmp/runtime"
+chmod 700 "$tmp/runtime"
+export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/runtime"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+if [ "$wm" = 1 ]; then
+    openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 1 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.05
+    done
+fi
+"$@"
