@@ -29,15 +29,21 @@ UserDialogs* g_dialogs = nullptr;
 
 } // namespace
 
-QString AppTitle() { return Title(); }
-void SetAppTitle(const QString& title) { Title() = title; }
+QString AppTitle() {
+    return Title();
+}
+void SetAppTitle(const QString& title) {
+    Title() = title;
+}
 
 UserDialogs& Dialogs() {
     static QtDialogs real;
     return g_dialogs ? *g_dialogs : real;
 }
 
-void SetDialogs(UserDialogs* dialogs) { g_dialogs = dialogs; }
+void SetDialogs(UserDialogs* dialogs) {
+    g_dialogs = dialogs;
+}
 
 void ShowException(const std::exception& error) {
     if (dynamic_cast<const SilentAbort*>(&error))
@@ -47,7 +53,9 @@ void ShowException(const std::exception& error) {
     Dialogs().ErrorBox(AppTitle(), QString::fromStdString(text));
 }
 
-void ShowMessage(const QString& text) { Dialogs().MessageBox(AppTitle(), text); }
+void ShowMessage(const QString& text) {
+    Dialogs().MessageBox(AppTitle(), text);
+}
 
 void Terminate() {
     QMetaObject::invokeMethod(

@@ -62,7 +62,9 @@ void TabControl::setClient(QWidget* client) {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // Design font of the window and its labels: "MS Sans Serif", 8 points.
 // Design fonts: "MS Sans Serif" and "Arial", 8 points, or a metric-compatible face, so that
@@ -217,40 +219,52 @@ void TFMain::BuildMenus() {
 
     Menu1 = new QMenu(this);
     Menu1->setObjectName(QStringLiteral("Menu1"));
-    rdpbox = entry(Menu1, "rdpbox", QStringLiteral("TS-Box anzeigen"), QKeySequence(Qt::CTRL | Qt::Key_T), true);
+    rdpbox = entry(Menu1, "rdpbox", QStringLiteral("TS-Box anzeigen"),
+                   QKeySequence(Qt::CTRL | Qt::Key_T), true);
     HostListelschen1 = entry(Menu1, "HostListelschen1", QStringLiteral("&Host-Liste löschen"));
-    Console = entry(Menu1, "Console", QStringLiteral("&Konsolen-Sitzung"), QKeySequence(Qt::CTRL | Qt::Key_K), true);
-    StandardRDP = entry(Menu1, "StandardRDP", QStringLiteral("Standard-&RDP-Client"), QKeySequence(Qt::CTRL | Qt::Key_R), true);
+    Console = entry(Menu1, "Console", QStringLiteral("&Konsolen-Sitzung"),
+                    QKeySequence(Qt::CTRL | Qt::Key_K), true);
+    StandardRDP = entry(Menu1, "StandardRDP", QStringLiteral("Standard-&RDP-Client"),
+                        QKeySequence(Qt::CTRL | Qt::Key_R), true);
     StandardRDP->setChecked(true);
     Ping1 = entry(Menu1, "Ping1", QStringLiteral("Ping"), QKeySequence(Qt::Key_F10));
     Menu1->addSeparator()->setObjectName(QStringLiteral("N1"));
     // Qt turns a checkable entry's mark over before its action runs, which is all that
     // "Startmenü rechts", "Programm nicht schließen" and "&Listen-Auswahl" do.
     Startrechts = entry(Menu1, "Startrechts", QStringLiteral("Startmenü rechts"), {}, true);
-    WindowFitKorrektur1 = entry(Menu1, "WindowFitKorrektur1", QStringLiteral("Window-Fit Korrektur"));
+    WindowFitKorrektur1 =
+        entry(Menu1, "WindowFitKorrektur1", QStringLiteral("Window-Fit Korrektur"));
     dontclose = entry(Menu1, "dontclose", QStringLiteral("Programm nicht schließen"), {}, true);
     ConfigAuswahl1 = entry(Menu1, "ConfigAuswahl1", QStringLiteral("&Listen-Auswahl"), {}, true);
     nofade = entry(Menu1, "nofade", QStringLiteral("kein Einblendeffekt"), {}, true);
     Menu1->addSeparator()->setObjectName(QStringLiteral("N3"));
     LogonNamen1 = entry(Menu1, "LogonNamen1", QStringLiteral("Logon-Namen festlegen"));
     MSTSCPfadVista1 = entry(Menu1, "MSTSCPfadVista1", QStringLiteral("&MSTSC-Pfad angeben"));
-    Bearbeiten1 = entry(Menu1, "Bearbeiten1", QStringLiteral("&Bearbeiten"), QKeySequence(Qt::CTRL | Qt::Key_B));
-    Serverdateibearbeiten1 = entry(Menu1, "Serverdateibearbeiten1", QStringLiteral("&Serverdatei bearbeiten"));
+    Bearbeiten1 = entry(Menu1, "Bearbeiten1", QStringLiteral("&Bearbeiten"),
+                        QKeySequence(Qt::CTRL | Qt::Key_B));
+    Serverdateibearbeiten1 =
+        entry(Menu1, "Serverdateibearbeiten1", QStringLiteral("&Serverdatei bearbeiten"));
     AktualisierungMenu = Menu1->addMenu(QStringLiteral("&Aktualisierung"));
     Aktualisierung1 = AktualisierungMenu->menuAction();
     Aktualisierung1->setObjectName(QStringLiteral("Aktualisierung1"));
-    NurKonfiguration1 = entry(AktualisierungMenu, "NurKonfiguration1", QStringLiteral("Konfiguration"));
+    NurKonfiguration1 =
+        entry(AktualisierungMenu, "NurKonfiguration1", QStringLiteral("Konfiguration"));
     NurProgramm1 = entry(AktualisierungMenu, "NurProgramm1", QStringLiteral("Programm"));
     AktualisierungMenu->addSeparator()->setObjectName(QStringLiteral("N4"));
-    Programmpfadffnen1 = entry(AktualisierungMenu, "Programmpfadffnen1", QStringLiteral("Programmpfad öffnen"));
+    Programmpfadffnen1 =
+        entry(AktualisierungMenu, "Programmpfadffnen1", QStringLiteral("Programmpfad öffnen"));
     Menu1->addSeparator()->setObjectName(QStringLiteral("N2"));
-    VersionsInfo1 = entry(Menu1, "VersionsInfo1", QStringLiteral("Versions-Info"), QKeySequence(Qt::CTRL | Qt::Key_I));
-    Beenden1 = entry(Menu1, "Beenden1", QStringLiteral("&Beenden"), QKeySequence(Qt::ALT | Qt::Key_F4));
+    VersionsInfo1 = entry(Menu1, "VersionsInfo1", QStringLiteral("Versions-Info"),
+                          QKeySequence(Qt::CTRL | Qt::Key_I));
+    Beenden1 =
+        entry(Menu1, "Beenden1", QStringLiteral("&Beenden"), QKeySequence(Qt::ALT | Qt::Key_F4));
 
     rdpmenu = new QMenu(this);
     rdpmenu->setObjectName(QStringLiteral("rdpmenu"));
-    alterRDPClient1 = entry(rdpmenu, "alterRDPClient1", QStringLiteral("&alter RDP Client"), QKeySequence(Qt::Key_F11));
-    neuerRDPClient1 = entry(rdpmenu, "neuerRDPClient1", QStringLiteral("&neuer RDP Client"), QKeySequence(Qt::Key_F12));
+    alterRDPClient1 = entry(rdpmenu, "alterRDPClient1", QStringLiteral("&alter RDP Client"),
+                            QKeySequence(Qt::Key_F11));
+    neuerRDPClient1 = entry(rdpmenu, "neuerRDPClient1", QStringLiteral("&neuer RDP Client"),
+                            QKeySequence(Qt::Key_F12));
 
     // The shortcuts of Menu1 act while the tree has the focus; those of rdpmenu never act
     // through the menu, since its button takes no focus.
@@ -311,7 +325,9 @@ void TFMain::FormActivate() {
 
 void TFMain::FormClose() {}
 
-void TFMain::Close() { close(); }
+void TFMain::Close() {
+    close();
+}
 
 bool TFMain::event(QEvent* e) {
     const bool handled = QWidget::event(e);
@@ -509,9 +525,13 @@ void TFMain::SpeedButton1Click() {
     Menu1->popup(QPoint(frame.left(), frame.top() + frame.height() - 50));
 }
 
-void TFMain::rdpboxClick() { tsc->setVisible(rdpbox->isChecked()); }
+void TFMain::rdpboxClick() {
+    tsc->setVisible(rdpbox->isChecked());
+}
 
-void TFMain::Beenden1Click() { Terminate(); }
+void TFMain::Beenden1Click() {
+    Terminate();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Geometry: the placement names the frame; Qt places the client area inside it.

@@ -28,8 +28,8 @@ int X11BitsPerPixel(xcb_connection_t* conn) {
 } // namespace
 
 int ScreenColorDepth() {
-    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                            : nullptr) {
+    if (auto* x11 =
+            qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
         if (xcb_connection_t* conn = x11->connection())
             if (int bpp = X11BitsPerPixel(conn))
                 return bpp;

@@ -106,6 +106,8 @@ void RunWithParams(const std::string& file, const std::string& params) {
         std::fprintf(stderr, "tavorin: '%s' konnte nicht gestartet werden\n", file.c_str());
 }
 
-void RunFile(const std::string& file) { RunWithParams(file, {}); }
+void RunFile(const std::string& file) {
+    RunWithParams(file, {});
+}
 
 } // namespace tavorin

@@ -22,9 +22,8 @@ struct StartPlan {
 // How `file` is opened: a path with the execute bit, or a bare name that `findOnPath` resolves,
 // starts as a program with `params` split into arguments; anything else (document, folder,
 // URL) goes to the desktop opener "xdg-open". An empty `file` yields nothing.
-std::optional<StartPlan>
-PlanOpen(const std::string& file, const std::string& params,
-         const std::function<std::string(const std::string&)>& findOnPath);
+std::optional<StartPlan> PlanOpen(const std::string& file, const std::string& params,
+                                  const std::function<std::string(const std::string&)>& findOnPath);
 
 // Starts a plan as a detached process in the current directory; false when it cannot start.
 bool StartDetached(const StartPlan& plan);

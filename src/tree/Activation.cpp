@@ -4,7 +4,9 @@
 
 namespace tavorin {
 
-bool IsRdpCommand(const std::string& command) { return LowerAscii(command) == "?tsc"; }
+bool IsRdpCommand(const std::string& command) {
+    return LowerAscii(command) == "?tsc";
+}
 
 AfterActivation ActivateEntry(const Tdaten* entry, EntryActions& actions) {
     if (!entry)

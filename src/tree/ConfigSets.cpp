@@ -44,7 +44,8 @@ std::vector<std::string> ListDirectory(const std::string& dir) {
 std::vector<std::string> ConfigSetFiles(const std::string& dataDir, const std::string& configName) {
     const std::string pattern = dataDir + configName;
     const size_t slash = pattern.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
+    const std::string dir =
+        slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
     if (const size_t dot = base.rfind('.'); dot != std::string::npos)
         base.resize(dot);

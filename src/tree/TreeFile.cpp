@@ -3,6 +3,7 @@
 #include "tools/Mtools.h"
 
 #include <QCollator>
+#include <QLocale>
 #include <QString>
 #include <algorithm>
 #include <numeric>
@@ -81,8 +82,7 @@ TreeFileContent LoadTreeFile(const std::string& path) {
 
 namespace {
 
-template <class T>
-void SortByCaption(std::vector<T>& items, const QCollator& collator) {
+template <class T> void SortByCaption(std::vector<T>& items, const QCollator& collator) {
     if (items.size() < 2)
         return;
     // One sort key per caption instead of a collation per comparison.
@@ -104,7 +104,12 @@ void SortByCaption(std::vector<T>& items, const QCollator& collator) {
 } // namespace
 
 void SortTree(std::vector<TreeFolder>& folders) {
-    QCollator collator;
+    // Without a language (the C locale) Qt collates by code point; the program's own language
+    // gives alphabetical order there.
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::German, QLocale::Germany);
+    QCollator collator(locale);
     collator.setCaseSensitivity(Qt::CaseSensitive);
     SortByCaption(folders, collator);
     for (TreeFolder& folder : folders)

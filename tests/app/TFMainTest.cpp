@@ -1,1 +1,353 @@
+// The main window in-process: start-up, configuration sets, keys, menus, ending.
+#include "app/TFMain.h"
+#include "app/Application.h"
+#include "tools/Mtools.h"
+
 #include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFrame>
+#include <QMenu>
+#include <QScreen>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QWindow>
+#include <filesystem>
+#include <fstream>
+
+namespace tavorin {
+namespace {
+
+class ScriptedDialogs : public UserDialogs {
+public:
+    struct Shown {
+        std::string kind, caption, text;
+    };
+    std::vector<Shown> shown;
+    void ErrorBox(const QString& caption, const QString& text) override {
+        shown.push_back({"error", caption.toStdString(), text.toStdString()});
+    }
+    void MessageBox(const QString& caption, const QString& text) override {
+        shown.push_back({"message", caption.toStdString(), text.toStdString()});
+    }
+};
+
+const char* kMainSet = "[Config]\nWidth=100\nTitle=Testmenü\nUpdate=/srv/upd\nupdatetyp=1\n"
+                       "fade=0\nTSsize=3\nfontsize=12\ntsbox=1\n"
+                       "[A]\nRoot=Zeiterfassung\n0b=stempeln\n0d=/bin/true\n"
+                       "[B]\nRoot=Abrechnung\nexpand=1\n0b=Zebra\n0d=/bin/true\n0dc=1\n"
+                       "1b=apfel\n1d=?tsc\n1p=/h:srv01\n"
+                       "[C]\nRoot=mail\n";
+
+class Window : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        SetDialogs(&dialogs);
+        SetAppTitle(QStringLiteral("Tavorin"));
+    }
+    void TearDown() override { SetDialogs(nullptr); }
+
+    void Write(const std::string& name, const std::string& text) {
+        const std::string path = Program() + name;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    std::string Program() const { return dir.path().toStdString() + "/"; }
+    std::unique_ptr<TFMain> Start(const QStringList& args = {}) {
+        return std::make_unique<TFMain>(args, QString::fromStdString(Program()));
+    }
+    static std::vector<std::string> TopCaptions(const TFMain& w) {
+        std::vector<std::string> out;
+        for (int i = 0; i < w.Tree->topLevelItemCount(); ++i)
+            out.push_back(w.Tree->topLevelItem(i)->text(0).toStdString());
+        return out;
+    }
+    static void ShowActive(TFMain& w) {
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+};
+
+TEST_F(Window, StartUpAppliesTheSetInOrder) {
+    Write("daten/tavorin.ini", kMainSet);
+    Write("daten/tavorin.old", "[Config]\nTitle=Alt\n[A]\nRoot=Archiv\n");
+    Write("daten/technik.ini", "[A]\nRoot=Technik\n");
+    Write("daten/notiz.txt", "");
+    auto w = Start();
+
+    EXPECT_EQ(w->DataDir, Program() + "daten/");
+    EXPECT_EQ(w->ConfigName, "tavorin.ini");
+    EXPECT_TRUE(w->FirstActivation);
+    ASSERT_EQ(w->tab->tabs()->count(), 2);
+    EXPECT_EQ(w->tab->tabs()->tabText(0), "tavorin");
+    EXPECT_EQ(w->tab->tabs()->tabText(1), "technik");
+    EXPECT_EQ(w->tab->tabs()->currentIndex(), 0);
+
+    // Folders of both files, sorted with the locale, the first one selected and not expanded.
+    EXPECT_EQ(TopCaptions(*w),
+              (std::vector<std::string>{"Abrechnung", "Archiv", "mail", "Zeiterfassung"}));
+    EXPECT_EQ(w->Tree->currentItem(), w->Tree->topLevelItem(0));
+    EXPECT_EQ(w->Tree->topLevelItem(0)->child(0)->text(0), "apfel");
+    EXPECT_TRUE(w->Tree->topLevelItem(0)->isExpanded());
+    EXPECT_FALSE(w->Tree->topLevelItem(3)->isExpanded());
+
+    // Config of the ".ini" file only; the tabs made the window 30 pixels wider.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int extra = screen->logicalDotsPerInch() > 96 ? 50 : 0;
+    const int width = 100 + 20 + 30 + extra;
+    EXPECT_EQ(w->OuterGeometry(), QRect(screen->geometry().width() - width, 0, width,
+                                        screen->geometry().height() - 30));
+    EXPECT_EQ(AppTitle(), "Testmenü");
+    EXPECT_EQ(w->windowTitle(), QString::fromStdString(GetMachineName()) + " (Testmenü)");
+    EXPECT_EQ(w->UpdateDir, "/srv/upd");
+    EXPECT_FALSE(w->NurKonfiguration1->isEnabled());
+    EXPECT_TRUE(w->NurProgramm1->isEnabled());
+    EXPECT_TRUE(w->Aktualisierung1->isEnabled());
+    EXPECT_FALSE(w->Bearbeiten1->isEnabled()); // no editor beside the program
+    EXPECT_FALSE(w->FadeEnabled);
+    EXPECT_EQ(w->abox->count(), 10);
+    EXPECT_EQ(w->abox->currentIndex(), 3);
+    EXPECT_EQ(w->Tree->font().pointSize(), 12);
+    EXPECT_EQ(w->gordp->x(), width - 38);
+    EXPECT_EQ(w->rdphost->width(), width - 70);
+    EXPECT_FALSE(w->tsc->isHidden());
+    EXPECT_TRUE(w->rdpbox->isChecked());
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(Window, WithoutFilesTheDesignStays) {
+    Write("liste.ini", "[A]\nRoot=nicht geladen\n");
+    auto w = Start();
+    EXPECT_EQ(w->DataDir, Program()); // no "daten" directory
+    EXPECT_EQ(w->Tree->topLevelItemCount(), 0);
+    EXPECT_EQ(w->tab->tabs()->count(), 0);
+    EXPECT_EQ(w->windowTitle(), "Start-Menü");
+    EXPECT_EQ(AppTitle(), "Tavorin");
+    EXPECT_EQ(w->OuterGeometry(), QRect(825, 382, 211, 325));
+    EXPECT_FALSE(w->tsc->isHidden());
+    EXPECT_FALSE(w->rdpbox->isChecked());
+    EXPECT_TRUE(w->StandardRDP->isChecked());
+}
+
+TEST_F(Window, OneArgumentNamesTheSetTwoAreIgnored) {
+    Write("daten/Buero.ini", "[A]\nRoot=Büro\n");
+    Write("daten/Technik.ini", "[A]\nRoot=Technik\n");
+    Write("settavorin", "");
+    auto one = Start({"technik.ini"});
+    EXPECT_EQ(one->ConfigName, "technik.ini");
+    EXPECT_EQ(one->tab->tabs()->currentIndex(), 1);
+    EXPECT_EQ(TopCaptions(*one), std::vector<std::string>{"Technik"});
+    EXPECT_TRUE(one->Bearbeiten1->isEnabled());
+
+    auto two = Start({"Technik.ini", "x"});
+    EXPECT_EQ(two->ConfigName, "tavorin.ini");
+    EXPECT_EQ(two->tab->tabs()->currentIndex(), 0); // no tab matches: the first
+    EXPECT_EQ(two->Tree->topLevelItemCount(), 0);
+}
+
+TEST_F(Window, TabSwitchReloadsAndKeepsWhatMayNotBeUndone) {
+    Write("daten/Buero.ini", "[Config]\nupdatetyp=0\nonTop=1\nTitle=Büro\n[A]\nRoot=Büro\n0b=x\n");
+    Write("daten/Technik.ini", "[Config]\nupdatetyp=3\nonTop=0\nTitle=Technik\ntsbox=1\n"
+                               "[A]\nRoot=Technik\n");
+    auto w = Start({"buero.ini"});
+    EXPECT_FALSE(w->Aktualisierung1->isEnabled());
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    w->Tree->setCurrentItem(w->Tree->topLevelItem(0)->child(0));
+
+    w->tab->tabs()->setCurrentIndex(1);
+    EXPECT_EQ(w->ConfigName, "Technik.ini");
+    EXPECT_EQ(TopCaptions(*w), std::vector<std::string>{"Technik"});
+    EXPECT_EQ(w->Tree->currentItem(), w->Tree->topLevelItem(0));
+    EXPECT_EQ(AppTitle(), "Technik");
+    EXPECT_FALSE(w->Aktualisierung1->isEnabled());
+    EXPECT_FALSE(w->Serverdateibearbeiten1->isEnabled());
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(w->rdpbox->isChecked());
+}
+
+TEST_F(Window, ConfigSizeRowOutsideTheBoxSelectsNothing) {
+    Write("daten/tavorin.ini", "[Config]\nTSsize=10\n");
+    EXPECT_EQ(Start()->abox->currentIndex(), -1);
+    Write("daten/tavorin.ini", "[Config]\nlastsize=1\nTSsize=5\n");
+    EXPECT_EQ(Start()->abox->currentIndex(), 0); // LastSize before any setting is read
+}
+
+TEST_F(Window, ClicksOnFoldersAndEntries) {
+    Write("daten/tavorin.ini", kMainSet);
+    auto w = Start();
+    ShowActive(*w);
+    QTreeWidgetItem* abrechnung = w->Tree->topLevelItem(0);
+
+    // A folder starts nothing and the launcher stays.
+    w->TreeClick();
+    EXPECT_TRUE(w->isVisible());
+
+    // A session entry fails visibly for now and keeps the launcher open.
+    w->Tree->setCurrentItem(abrechnung->child(0));
+    Guarded([&] { w->TreeClick(); });
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, "error");
+    EXPECT_EQ(dialogs.shown[0].caption, "Testmenü");
+    EXPECT_EQ(dialogs.shown[0].text.back(), '.');
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->Tree->currentItem(), abrechnung->child(0));
+
+    // A keep-open entry starts and selects the first node again.
+    w->Tree->setCurrentItem(abrechnung->child(1));
+    w->TreeClick();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->Tree->currentItem(), abrechnung);
+
+    // Any other entry closes the launcher, and the program ends.
+    w->Tree->setCurrentItem(w->Tree->topLevelItem(2)->child(0));
+    QTimer::singleShot(0, w.get(), [&] { w->TreeClick(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(Window, RightClickSelectsBeforeTheMenuOpens) {
+    Write("daten/tavorin.ini", kMainSet);
+    auto w = Start();
+    ShowActive(*w);
+    QTreeWidgetItem* target = w->Tree->topLevelItem(0)->child(1);
+    const QPoint at = w->Tree->visualItemRect(target).center();
+    QContextMenuEvent menuRequest(QContextMenuEvent::Mouse, at,
+                                  w->Tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(w->Tree->viewport(), &menuRequest);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Menu1->isVisible(); }));
+    EXPECT_EQ(w->Tree->currentItem(), target);
+    w->Menu1->hide();
+}
+
+TEST_F(Window, SettingsButtonOpensTheMenuAboveTheBottomLeftCorner) {
+    auto w = Start(); // design geometry: the menu fits below the point
+    ShowActive(*w);
+    QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Menu1->isVisible(); }));
+    const QRect frame = w->frameGeometry();
+    EXPECT_EQ(w->Menu1->pos(), QPoint(frame.left(), frame.bottom() + 1 - 50));
+    w->Menu1->hide();
+}
+
+TEST_F(Window, MenuShortcutsActOnlyWhileTheTreeHasTheFocus) {
+    Write("daten/tavorin.ini", "[Config]\ntsbox=1\n[A]\nRoot=a\n");
+    auto w = Start();
+    ShowActive(*w);
+    w->rdphost->setFocus();
+    QTest::keyClick(w->rdphost, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_FALSE(w->tsc->isHidden());
+
+    w->Tree->setFocus();
+    QTest::keyClick(w->Tree, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_FALSE(w->rdpbox->isChecked());
+    EXPECT_TRUE(w->tsc->isHidden());
+    QTest::keyClick(w->Tree, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_TRUE(w->rdpbox->isChecked());
+    EXPECT_FALSE(w->tsc->isHidden());
+
+    const bool console = w->Console->isChecked();
+    QTest::keyClick(w->Tree, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_NE(w->Console->isChecked(), console);
+    QTest::keyClick(w->Tree, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_FALSE(w->StandardRDP->isChecked());
+
+    // Checks that only turn over.
+    for (QAction* a : {w->ConfigAuswahl1, w->dontclose, w->Startrechts, w->nofade}) {
+        const bool before = a->isChecked();
+        a->trigger();
+        EXPECT_NE(a->isChecked(), before) << a->objectName().toStdString();
+    }
+}
+
+TEST_F(Window, EscInTheTreeClosesEscInTheHostBoxDoesNot) {
+    Write("daten/tavorin.ini", "[Config]\ntsbox=1\n[A]\nRoot=a\n");
+    auto w = Start();
+    ShowActive(*w);
+    w->rdphost->setFocus();
+    QTest::keyClick(w->rdphost, Qt::Key_Escape);
+    EXPECT_TRUE(w->isVisible());
+
+    w->Tree->setFocus();
+    QTimer::singleShot(0, w.get(), [&] { QTest::keyClick(w->Tree, Qt::Key_Escape); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_FALSE(w->isVisible()); // closed through FormClose
+}
+
+TEST_F(Window, AltF4InTheTreeEndsWithoutClosingTheWindow) {
+    Write("daten/tavorin.ini", "[A]\nRoot=a\n");
+    auto w = Start();
+    ShowActive(*w);
+    w->Tree->setFocus();
+    bool ranToTheEnd = false;
+    QTimer::singleShot(0, w.get(), [&] {
+        QTest::keyClick(w->Tree, Qt::Key_F4, Qt::AltModifier);
+        ranToTheEnd = true; // the end waits for the handler
+    });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(ranToTheEnd);
+    EXPECT_TRUE(w->isVisible()); // terminated: no close, no FormClose
+}
+
+TEST_F(Window, CloseEndsTheProgramAfterTheRunningHandler) {
+    auto w = Start();
+    ShowActive(*w);
+    bool ranToTheEnd = false;
+    QTimer::singleShot(0, w.get(), [&] {
+        w->Close();
+        ranToTheEnd = true;
+    });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(ranToTheEnd);
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(Window, FadeInAtThirtyTwoBitsRunsOnceAndLeavesTheWindowOpaque) {
+    if (ScreenColorDepth() != 32)
+        GTEST_SKIP() << "needs a 32 bits-per-pixel screen";
+    Write("daten/tavorin.ini", "[Config]\nfade=1\n[A]\nRoot=a\n");
+    auto w = Start();
+    const QColor treeColour = w->Tree->palette().color(QPalette::Base);
+    ShowActive(*w);
+    EXPECT_FALSE(w->FirstActivation);
+    EXPECT_DOUBLE_EQ(w->windowOpacity(), 1.0);
+    EXPECT_EQ(w->Tree->palette().color(QPalette::Base), treeColour);
+}
+
+TEST_F(Window, FadeInIsSuppressedByTheConfigAndByTheMenu) {
+    Write("daten/tavorin.ini", "[Config]\nfade=0\n[A]\nRoot=a\n");
+    auto off = Start();
+    ShowActive(*off);
+    EXPECT_TRUE(off->FirstActivation);
+    off->hide();
+
+    Write("daten/tavorin.ini", "[Config]\nfade=1\n[A]\nRoot=a\n");
+    auto menu = Start();
+    menu->nofade->setChecked(true);
+    ShowActive(*menu);
+    EXPECT_TRUE(menu->FirstActivation);
+}
+
+TEST_F(Window, BelowThirtyTwoBitsTheTreeTakesTheFixedColour) {
+    if (ScreenColorDepth() == 32)
+        GTEST_SKIP() << "needs a screen of another depth";
+    Write("daten/tavorin.ini", "[Config]\nfade=1\n[A]\nRoot=a\n");
+    auto w = Start();
+    ShowActive(*w);
+    EXPECT_TRUE(w->FirstActivation);
+    EXPECT_EQ(w->Tree->palette().color(QPalette::Base), QColor(212, 208, 200));
+}
+
+} // namespace
+} // namespace tavorin

@@ -1,1 +1,98 @@
+#include "tools/Shell.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace tavorin {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+
+TEST(SplitCommandLine, WindowsRules) {
+    struct Case {
+        const char* params;
+        Args args;
+    };
+    for (const Case& c : {
+             Case{"", {}},
+             Case{"   ", {}},
+             Case{"a b  c", {"a", "b", "c"}},
+             Case{"\ta\t", {"a"}},
+             Case{"\"zwei Worte\" x", {"zwei Worte", "x"}},
+             Case{"a\"b c\"d", {"ab cd"}},
+             Case{"\"\"", {""}},
+             Case{"\"a \"\" b\"", {"a \" b"}},
+             Case{"C:\\Pfad\\datei.txt", {"C:\\Pfad\\datei.txt"}},
+             Case{"a\\\\\"b c\"", {"a\\b c"}},
+             Case{"a\\\"b", {"a\"b"}},
+             Case{"a\\\\\\\"b", {"a\\\"b"}},
+             Case{"\"offen bis zum Ende", {"offen bis zum Ende"}},
+             Case{"$(rm -rf ~) `x` ;|&", {"$(rm", "-rf", "~)", "`x`", ";|&"}},
+         }) {
+        EXPECT_EQ(SplitCommandLine(c.params), c.args) << c.params;
+    }
+}
+
+class ShellDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/tavorin-shell-XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string MakeScript(const std::string& name, const std::string& body) {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path) << "#!/bin/sh\n" << body;
+        fs::permissions(path, fs::perms::owner_all);
+        return path;
+    }
+    std::string dir;
+};
+
+TEST_F(ShellDir, ExecutablesStartWithSplitArgumentsEverythingElseGoesToTheOpener) {
+    const std::string prog = MakeScript("prog", "");
+    const std::string doc = dir + "/brief.odt";
+    std::ofstream(doc) << "x";
+    const auto path = [&](const std::string& name) {
+        return name == "bekannt" ? std::string("/usr/bin/bekannt") : std::string();
+    };
+    EXPECT_EQ(PlanOpen(prog, "-a \"b c\"", path), (StartPlan{prog, {"-a", "b c"}}));
+    EXPECT_EQ(PlanOpen("bekannt", "x", path), (StartPlan{"/usr/bin/bekannt", {"x"}}));
+    EXPECT_EQ(PlanOpen(doc, "ignored", path), (StartPlan{"xdg-open", {doc}}));
+    EXPECT_EQ(PlanOpen(dir, "", path), (StartPlan{"xdg-open", {dir}})); // a folder
+    EXPECT_EQ(PlanOpen("unbekannt", "", path), (StartPlan{"xdg-open", {"unbekannt"}}));
+    EXPECT_EQ(PlanOpen("https://intranet/", "", path),
+              (StartPlan{"xdg-open", {"https://intranet/"}}));
+    EXPECT_EQ(PlanOpen("", "-a", path), std::nullopt);
+}
+
+TEST_F(ShellDir, RunWithParamsStartsTheProgramWithoutAShell) {
+    const std::string out = dir + "/args.txt";
+    const std::string prog =
+        MakeScript("recorder", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + out +
+                                   ".part\"\n"
+                                   "mv \"" +
+                                   out + ".part\" \"" + out + "\"\n");
+    RunWithParams(prog, "eins \"zwei drei\" $HOME;x");
+    std::string text;
+    for (int i = 0; i < 500 && !fs::exists(out); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream in(out);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_EQ(ss.str(), "eins\nzwei drei\n$HOME;x\n");
+}
+
+TEST_F(ShellDir, AStartThatCannotHappenSaysSo) {
+    EXPECT_FALSE(StartDetached(StartPlan{dir + "/fehlt", {}}));
+    EXPECT_TRUE(StartDetached(StartPlan{MakeScript("ok", "exit 0\n"), {}}));
+}
+
+} // namespace
+} // namespace tavorin

@@ -1,1 +1,43 @@
+#include "tree/TextDecode.h"
+
 #include <gtest/gtest.h>
+
+namespace tavorin {
+namespace {
+
+TEST(TextDecode, Utf8ValidityIsStrict) {
+    EXPECT_TRUE(IsValidUtf8("plain ASCII"));
+    EXPECT_TRUE(IsValidUtf8("Grüße €"));
+    EXPECT_TRUE(IsValidUtf8("\xF0\x9F\x98\x80"));
+    EXPECT_FALSE(IsValidUtf8("Gr\xFC\xDF"
+                             "e"));                // Windows-1252
+    EXPECT_FALSE(IsValidUtf8("\xC3"));             // cut short
+    EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));         // overlong
+    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));     // surrogate
+    EXPECT_FALSE(IsValidUtf8("\xF4\x90\x80\x80")); // beyond U+10FFFF
+}
+
+TEST(TextDecode, Windows1252IsABijectionOnItsBytes) {
+    for (int b = 0; b < 256; ++b)
+        EXPECT_EQ(Cp1252Byte(Cp1252Char(static_cast<unsigned char>(b))), b);
+    EXPECT_EQ(Cp1252Char(0x80), U'€');
+    EXPECT_EQ(Cp1252Char(0x9F), U'Ÿ');
+    EXPECT_EQ(Cp1252Byte(U'日'), -1);
+    EXPECT_EQ(Cp1252ToUtf8("\x80\xE4\x81"), "€ä\xC2\x81");
+}
+
+TEST(TextDecode, WholeFileDecidesTheEncoding) {
+    EXPECT_EQ(DecodeTreeText("\xEF\xBB\xBFK\xC3\xA4se"), "Käse");
+    // One stray byte makes the whole file Windows-1252, valid-looking pairs included.
+    EXPECT_EQ(DecodeTreeText("K\xC3\xA4se \xE4"), "KÃ¤se ä");
+}
+
+TEST(TextDecode, PrefixNeverSplitsACharacter) {
+    EXPECT_EQ(Utf8Prefix("äbc", 1), "ä");
+    EXPECT_EQ(Utf8Prefix("äbc", 2), "äb");
+    EXPECT_EQ(Utf8Prefix("äbc", 10), "äbc");
+    EXPECT_EQ(Utf8Prefix("", 3), "");
+}
+
+} // namespace
+} // namespace tavorin

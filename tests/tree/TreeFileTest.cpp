@@ -1,1 +1,180 @@
+#include "tree/TreeFile.h"
+#include "tools/Mtools.h"
+
 #include <gtest/gtest.h>
+
+#include <QLocale>
+
+namespace tavorin {
+namespace {
+
+std::vector<std::string> Captions(const std::vector<TreeFolder>& folders) {
+    std::vector<std::string> out;
+    for (const TreeFolder& f : folders)
+        out.push_back(f.caption);
+    return out;
+}
+
+std::vector<std::string> Captions(const TreeFolder& folder) {
+    std::vector<std::string> out;
+    for (const TreeEntry& e : folder.entries)
+        out.push_back(e.caption);
+    return out;
+}
+
+TreeFileContent Read(const std::string& text, bool withConfig = false) {
+    return ReadTreeFile(IniFile::FromBytes(text), withConfig);
+}
+
+TEST(TreeFile, SectionsAndEntriesEndAtTheFirstGap) {
+    const TreeFileContent c = Read("[A]\nRoot=a\n0b=x0\n1b=x1\n3b=x3\n"
+                                   "[B]\nRoot=b\n0b=\n1b=y1\n"
+                                   "[D]\nRoot=d\n0b=z\n");
+    EXPECT_EQ(Captions(c.folders), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(Captions(c.folders[0]), (std::vector<std::string>{"x0", "x1"}));
+    EXPECT_TRUE(c.folders[1].entries.empty());
+}
+
+TEST(TreeFile, RootStarEndsTheFileAndAnEmptyRootIsAFolder) {
+    EXPECT_EQ(Captions(Read("[A]\nRoot=a\n[B]\nRoot=*\n[C]\nRoot=c\n").folders),
+              (std::vector<std::string>{"a"}));
+    EXPECT_EQ(Captions(Read("[A]\nRoot=\n[B]\nRoot=b\n").folders),
+              (std::vector<std::string>{"", "b"}));
+    EXPECT_TRUE(Read("[B]\nRoot=b\n").folders.empty());
+}
+
+TEST(TreeFile, SectionsGoOnPastZByCharacterCode) {
+    std::string text;
+    for (char c = 'A'; c <= 'Z'; ++c)
+        text += std::string("[") + c + "]\nRoot=" + c + "\n";
+    text += "[[]\nRoot=bracket\n[\\]\nRoot=backslash\n";
+    const TreeFileContent content = Read(text);
+    ASSERT_EQ(content.folders.size(), 28u);
+    EXPECT_EQ(content.folders[26].caption, "bracket");
+    EXPECT_EQ(content.folders[27].caption, "backslash");
+}
+
+TEST(TreeFile, EntryRecords) {
+    const std::string scrambled = Unscramble("/h:srv01 /u:%username%");
+    const TreeFileContent c = Read("[A]\nRoot=a\nexpand=1\n"
+                                   "0b=plain\n0d=prog\n0p=-x \"y z\"\n"
+                                   "1b=nocommand\n"
+                                   "2b=scrambled\n2d=?TSC\n2p=" +
+                                   scrambled +
+                                   "\n2v=1\n"
+                                   "3b=keep\n3d=k\n3dc=-1\n3v=0\n3p=" +
+                                   scrambled + "\n");
+    ASSERT_EQ(c.folders.size(), 1u);
+    EXPECT_TRUE(c.folders[0].expand);
+    const auto& e = c.folders[0].entries;
+    ASSERT_EQ(e.size(), 4u);
+    EXPECT_EQ(e[0].data, (Tdaten{"prog", "-x \"y z\"", false}));
+    EXPECT_EQ(e[1].data, (Tdaten{"", "", false}));
+    EXPECT_EQ(e[2].data, (Tdaten{"?TSC", "/h:srv01 /u:%username%", false}));
+    EXPECT_EQ(e[3].data, (Tdaten{"k", scrambled, true}));
+}
+
+TEST(TreeFile, ConfigOnlyWhenAskedAndWithItsDefaults) {
+    EXPECT_FALSE(Read("[Config]\nWidth=1\n").config.has_value());
+    const TreeConfig d = *Read("", true).config;
+    EXPECT_EQ(d.width, 150);
+    EXPECT_EQ(d.title, "Start-Menü");
+    EXPECT_EQ(d.update, "");
+    EXPECT_EQ(d.updatetyp, 0);
+    EXPECT_FALSE(d.onTop);
+    EXPECT_TRUE(d.fade);
+    EXPECT_FALSE(d.lastsize);
+    EXPECT_EQ(d.tsSize, 1);
+    EXPECT_EQ(d.fontSize, 8);
+    EXPECT_FALSE(d.tsbox);
+}
+
+TEST(TreeFile, ConfigValuesFollowTheIntegerRules) {
+    const TreeConfig c = *Read("[config]\nwidth=0x64\ntitle=\"PC Büro\"\nupdate=/srv/u\n"
+                               "UpdateTyp=2\nontop=true\nfade=no\nlastsize=1\ntssize=5\n"
+                               "FontSize=12\nTSBox=-1\n",
+                               true)
+                              .config;
+    EXPECT_EQ(c.width, 100);
+    EXPECT_EQ(c.title, "PC Büro");
+    EXPECT_EQ(c.update, "/srv/u");
+    EXPECT_EQ(c.updatetyp, 2);
+    EXPECT_FALSE(c.onTop); // "true" is not a number
+    EXPECT_TRUE(c.fade);   // "no" neither, and the default is on
+    EXPECT_TRUE(c.lastsize);
+    EXPECT_EQ(c.tsSize, 1); // not read while lastsize is on
+    EXPECT_EQ(c.fontSize, 12);
+    EXPECT_TRUE(c.tsbox);
+    EXPECT_FALSE(Read("[Config]\nfade=0\n", true).config->fade);
+}
+
+TEST(TreeFile, IniExtensionDecidesAboutConfig) {
+    EXPECT_TRUE(HasIniExtension("/d/tavorin.ini"));
+    EXPECT_TRUE(HasIniExtension("/d/TAVORIN.INI"));
+    EXPECT_TRUE(HasIniExtension("/d.x/a.b.ini"));
+    EXPECT_FALSE(HasIniExtension("/d/tavorin.old"));
+    EXPECT_FALSE(HasIniExtension("/d.ini/tavorin"));
+    EXPECT_FALSE(HasIniExtension("/d/tavorin.ini.bak"));
+}
+
+TEST(TreeSort, LocaleCollationWithCaseOnlyBreakingTies) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    std::vector<TreeFolder> folders(3);
+    folders[0].caption = "Zeiterfassung";
+    folders[1].caption = "Abrechnung";
+    folders[2].caption = "mail";
+    folders[1].entries = {{"Über", {"1", "", false}},
+                          {"b", {}},
+                          {"Apfel", {}},
+                          {"apfel", {}},
+                          {"Zebra", {}},
+                          {"Ähre", {}}};
+    SortTree(folders);
+    EXPECT_EQ(Captions(folders), (std::vector<std::string>{"Abrechnung", "mail", "Zeiterfassung"}));
+    EXPECT_EQ(Captions(folders[0]),
+              (std::vector<std::string>{"Ähre", "apfel", "Apfel", "b", "Über", "Zebra"}));
+    EXPECT_EQ(folders[0].entries[4].data.Command, "1"); // records travel with their captions
+}
+
+TEST(TreeSort, EqualCaptionsKeepTheirOrder) {
+    std::vector<TreeFolder> folders(3);
+    folders[0].caption = "Büro";
+    folders[0].entries = {{"x", {"from ini", "", false}}};
+    folders[1].caption = "Alpha";
+    folders[2].caption = "Büro";
+    folders[2].entries = {{"x", {"from old", "", false}}};
+    SortTree(folders);
+    EXPECT_EQ(folders[1].entries[0].data.Command, "from ini");
+    EXPECT_EQ(folders[2].entries[0].data.Command, "from old");
+}
+
+TEST(WindowPlacement, WidthFromConfigTabsAndDpi) {
+    struct Case {
+        std::int32_t width;
+        bool tabs;
+        double dpi;
+        int expected;
+    };
+    for (const Case& c : {Case{100, false, 96, 120}, Case{100, true, 96, 150},
+                          Case{100, false, 120, 170}, Case{150, true, 144, 250},
+                          Case{INT32_MAX, true, 144, 16777215}, Case{-100, false, 96, 0}}) {
+        const WindowPlacement p = PlaceWindow(c.width, c.tabs, c.dpi, 1920, 1080);
+        EXPECT_EQ(p.width, c.expected) << c.width << " " << c.tabs << " " << c.dpi;
+        EXPECT_EQ(p.left, 1920 - c.expected);
+        EXPECT_EQ(p.top, 0);
+        EXPECT_EQ(p.height, 1050);
+        EXPECT_EQ(p.gordpLeft, c.expected - 38);
+        EXPECT_EQ(p.rdphostWidth, c.expected - 70);
+    }
+}
+
+TEST(UpdateLocks, UpdatetypChoosesTheEntries) {
+    EXPECT_EQ(LocksForUpdateTyp(0), (UpdateLocks{true, true, false, false}));
+    EXPECT_EQ(LocksForUpdateTyp(1), (UpdateLocks{false, false, true, false}));
+    EXPECT_EQ(LocksForUpdateTyp(2), (UpdateLocks{false, false, false, true}));
+    EXPECT_EQ(LocksForUpdateTyp(3), UpdateLocks{});
+    EXPECT_EQ(LocksForUpdateTyp(-1), UpdateLocks{});
+}
+
+} // namespace
+} // namespace tavorin
