@@ -74,6 +74,23 @@ TEST(TreeFile, EntryRecords) {
     EXPECT_EQ(e[3].data, (Tdaten{"k", scrambled, true}));
 }
 
+TEST(TreeFile, LargeFileWithLongValuesAndCrLf) {
+    // About 50 MB: 2,500 entries with 10,000-character parameter strings, CR LF line ends.
+    const std::string longValue(10000, 'p');
+    std::string text = "[A]\r\nRoot=gross\r\n";
+    for (int n = 0; n < 2500; ++n) {
+        const std::string k = std::to_string(n);
+        text += k + "b=e" + k + "\r\n" + k + "d=/bin/true\r\n" + k + "p=" + longValue + "\r\n" +
+                k + "v=" + longValue + "\r\n";
+    }
+    const TreeFileContent c = Read(text);
+    ASSERT_EQ(c.folders.size(), 1u);
+    ASSERT_EQ(c.folders[0].entries.size(), 2500u);
+    const Tdaten& last = c.folders[0].entries.back().data;
+    EXPECT_EQ(last.Command, "/bin/true");
+    EXPECT_EQ(last.Params, std::string(2047, 'p')); // "ppp..." is not a number: not scrambled
+}
+
 TEST(TreeFile, ConfigOnlyWhenAskedAndWithItsDefaults) {
     EXPECT_FALSE(Read("[Config]\nWidth=1\n").config.has_value());
     const TreeConfig d = *Read("", true).config;
