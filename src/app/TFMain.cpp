@@ -171,6 +171,9 @@ void TFMain::BuildDesign() {
     Tree->setSelectionMode(QAbstractItemView::SingleSelection);
     Tree->setAllColumnsShowFocus(true);
     Tree->setMouseTracking(true);
+    // The row under the mouse lights up.
+    Tree->setStyleSheet(QStringLiteral("QTreeView::item:hover:!selected {"
+                                       " background-color: palette(midlight); }"));
     Tree->setIndentation(19);
     Tree->setUniformRowHeights(true);
     Tree->setSortingEnabled(false); // sorted by the loader with the locale's collation
