@@ -80,8 +80,8 @@ TEST(TreeFile, LargeFileWithLongValuesAndCrLf) {
     std::string text = "[A]\r\nRoot=gross\r\n";
     for (int n = 0; n < 2500; ++n) {
         const std::string k = std::to_string(n);
-        text += k + "b=e" + k + "\r\n" + k + "d=/bin/true\r\n" + k + "p=" + longValue + "\r\n" +
-                k + "v=" + longValue + "\r\n";
+        text += k + "b=e" + k + "\r\n" + k + "d=/bin/true\r\n" + k + "p=" + longValue + "\r\n" + k +
+                "v=" + longValue + "\r\n";
     }
     const TreeFileContent c = Read(text);
     ASSERT_EQ(c.folders.size(), 1u);
