@@ -1,0 +1,299 @@
+// Loading a large configuration set into the tree: 3 files x 26 folders x 400 entries, with
+// German captions in random order, read, sorted and shown by the real loader.
+#include "app/Application.h"
+#include "app/TFMain.h"
+#include "tree/ConfigSets.h"
+#include "tree/TreeFile.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <benchmark/benchmark.h>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kFiles = 3;
+constexpr int kFolders = 26;
+constexpr int kEntries = 400;
+
+const std::vector<std::string> kNouns = {
+    "Übersicht",
+    "Änderungsanträge",
+    "Öffnungszeiten",
+    "Lohnabrechnung",
+    "Straßenverzeichnis",
+    "Kundenstamm",
+    "Warenwirtschaft",
+    "Zeiterfassung",
+    "Fuhrpark",
+    "Rechnungsprüfung",
+    "Angebotsvorlage",
+    "Lagerbestand",
+    "Personalakte",
+    "Reisekosten",
+    "Urlaubsplanung",
+    "Telefonliste",
+    "Gebäudeverwaltung",
+    "Schlüsselausgabe",
+    "Qualitätsprüfung",
+    "Prüfprotokoll",
+    "Wartungsplan",
+    "Dienstplan",
+    "Buchhaltung",
+    "Mahnwesen",
+    "Einkauf",
+    "Verkauf",
+    "Kassenbuch",
+    "Überweisungen",
+    "Kostenstellen",
+    "Jahresabschluss",
+    "Terminkalender",
+    "Besprechungsräume",
+    "Fernwartung",
+    "Druckerwarteschlange",
+    "Datensicherung",
+    "Benutzerverwaltung",
+    "Störungsmeldung",
+    "Bestellübersicht",
+    "Lieferscheine",
+    "Gutschriften",
+    "Arbeitsanweisung",
+    "Sicherheitsunterweisung",
+    "Maßnahmenplan",
+    "Fahrtenbuch",
+    "Kündigungsfristen",
+    "Tarifverträge",
+    "Bürobedarf",
+    "Außendienst",
+    "Großkunden",
+    "Rücksendungen",
+    "Zollabwicklung",
+    "Produktionsplanung",
+    "Materialwirtschaft",
+    "Ersatzteilkatalog",
+    "Schulungsunterlagen",
+    "Betriebsrat",
+    "Krankmeldungen",
+    "Gefährdungsbeurteilung",
+    "Energieverbrauch",
+    "Müllentsorgung",
+    "Postausgang",
+    "Posteingang",
+    "Vertragsübersicht",
+    "Stundenzettel",
+    "Fehlerprotokoll",
+    "Inventur",
+    "Kalkulation",
+    "Preisliste",
+    "Webshop",
+    "Zahlungseingänge",
+    "Steuerunterlagen",
+    "Förderanträge",
+    "Öffentlichkeitsarbeit",
+    "Presseverteiler",
+    "Netzwerkplan",
+    "Serverräume",
+    "Zugangsdaten",
+    "Kassenabschluss",
+    "Ablage",
+    "Vorlagen",
+    "ärztliche Bescheinigungen",
+    "eigene Dateien",
+    "über uns",
+    "neue Mitarbeiter",
+};
+
+const std::vector<std::string> kPlaces = {
+    "Filiale Köln",       "Standort München",  "Werk Süd",   "Zentrale",    "Außenstelle Lübeck",
+    "Abteilung Vertrieb", "Nürnberg",          "Düsseldorf", "Fürth",       "Göttingen",
+    "Würzburg",           "Münster",           "Osnabrück",  "Saarbrücken", "Gießen",
+    "Lüneburg",           "Zweigstelle Essen", "Büro Nord",  "Halle 3",     "Erdgeschoß",
+};
+
+const std::vector<std::string> kSuffixes = {
+    "2019", "2020", "2021", "2022", "2023",   "2024",   "(alt)", "(neu)",  "– Entwurf",
+    "Q1",   "Q2",   "Q3",   "Q4",   "Teil 1", "Teil 2", "v2",    "Archiv", "(nur lesen)",
+};
+
+const std::vector<std::string> kCommands = {
+    "libreoffice",
+    "xdg-open",
+    "/srv/ablage/Verwaltung/Telefonliste.pdf",
+    "/srv/ablage/Vorlagen/",
+    "https://intranet.example.de/portal",
+    "?TSC",
+    "thunderbird",
+    "/opt/warenwirtschaft/bin/ww",
+};
+
+const std::vector<std::string> kParams = {
+    "", "", "", "--writer", "--calc", "/v:ts01 /f", "/v:ts02 /w:1280 /h:1024", "-compose",
+};
+
+// The standard library's distributions differ between implementations; plain modulo on
+// mt19937 gives the same files everywhere.
+class Picker {
+public:
+    explicit Picker(std::uint32_t seed) : m_rng(seed) {}
+    const std::string& From(const std::vector<std::string>& list) {
+        return list[Below(list.size())];
+    }
+    size_t Below(size_t n) { return static_cast<size_t>(m_rng() % n); }
+
+    std::string Caption() {
+        std::string text = From(kNouns);
+        if (Below(3) != 0)
+            text += " " + From(kPlaces);
+        if (Below(2) == 0)
+            text += " " + From(kSuffixes);
+        return text;
+    }
+
+private:
+    std::mt19937 m_rng;
+};
+
+void WriteTreeFile(const std::string& path, bool withConfig, Picker& pick) {
+    std::ofstream out(path, std::ios::binary);
+    out << "; Startmenü der Verwaltung, erzeugt für den Lade-Benchmark\n";
+    if (withConfig)
+        out << "[Config]\nTitle=Start-Menü Verwaltung\nWidth=150\nupdatetyp=3\nfade=1\n"
+               "TSsize=3\nfontsize=9\ntsbox=1\n\n";
+    for (int s = 0; s < kFolders; ++s) {
+        out << '[' << static_cast<char>('A' + s) << "]\nRoot=" << pick.Caption() << '\n';
+        if (pick.Below(4) == 0)
+            out << "expand=1\n";
+        for (int n = 0; n < kEntries; ++n) {
+            out << n << "b=" << pick.Caption() << '\n';
+            out << n << "d=" << pick.From(kCommands) << '\n';
+            if (const std::string& p = pick.From(kParams); !p.empty())
+                out << n << "p=" << p << '\n';
+            if (pick.Below(10) == 0)
+                out << n << "dc=1\n";
+        }
+        out << '\n';
+    }
+}
+
+// A program directory with the set tavorin.ini, tavorin.old, tavorin.bak in "daten/".
+class LargeSet {
+public:
+    LargeSet() {
+        if (!m_dir.isValid())
+            throw std::runtime_error("no temporary directory: " +
+                                     m_dir.errorString().toStdString());
+        const std::string daten = m_dir.path().toStdString() + "/daten/";
+        std::filesystem::create_directories(daten);
+        Picker pick(20240611);
+        const char* names[kFiles] = {"tavorin.ini", "tavorin.old", "tavorin.bak"};
+        for (int f = 0; f < kFiles; ++f)
+            WriteTreeFile(daten + names[f], f == 0, pick);
+    }
+    QString ProgramDir() const { return m_dir.path() + QStringLiteral("/"); }
+    std::string DataDir() const { return m_dir.path().toStdString() + "/daten/"; }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// An error box would wait for a click that never comes; the error goes to standard error.
+class PrintedDialogs : public tavorin::UserDialogs {
+public:
+    void ErrorBox(const QString&, const QString& text) override {
+        std::fprintf(stderr, "error: %s\n", qPrintable(text));
+    }
+    void MessageBox(const QString&, const QString& text) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+};
+
+int CountEntries(const QTreeWidget& tree) {
+    int count = 0;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        count += tree.topLevelItem(i)->childCount();
+    return count;
+}
+
+// The whole loader as the window runs it: read the set, sort, rebuild the tree.
+void BM_LoadTree(benchmark::State& state) {
+    const LargeSet set;
+    tavorin::TFMain window({}, set.ProgramDir()); // loads once already
+    if (window.Tree->topLevelItemCount() != kFiles * kFolders ||
+        CountEntries(*window.Tree) != kFiles * kFolders * kEntries) {
+        state.SkipWithError("the generated set did not load completely");
+        return;
+    }
+    for (auto _ : state)
+        window.LoadTree();
+    state.counters["entries"] = CountEntries(*window.Tree);
+}
+
+// Parts of it, to tell where the time goes.
+void BM_ReadFiles(benchmark::State& state) {
+    const LargeSet set;
+    const std::vector<std::string> paths = tavorin::ConfigSetFiles(set.DataDir(), "tavorin.ini");
+    for (auto _ : state)
+        for (const std::string& path : paths)
+            benchmark::DoNotOptimize(tavorin::LoadTreeFile(path));
+}
+
+void BM_SortTree(benchmark::State& state) {
+    const LargeSet set;
+    std::vector<tavorin::TreeFolder> loaded;
+    for (const std::string& path : tavorin::ConfigSetFiles(set.DataDir(), "tavorin.ini"))
+        for (tavorin::TreeFolder& folder : tavorin::LoadTreeFile(path).folders)
+            loaded.push_back(std::move(folder));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<tavorin::TreeFolder> folders = loaded;
+        state.ResumeTiming();
+        tavorin::SortTree(folders);
+        benchmark::DoNotOptimize(folders.data());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_LoadTree)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(10)
+    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_ReadFiles)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(10)
+    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_SortTree)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(10)
+    ->DisplayAggregatesOnly(true);
+
+int main(int argc, char** argv) {
+    // No display needed; the tree works the same offscreen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    // The users are German: collate as they do, whatever the locale of this machine.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    PrintedDialogs dialogs;
+    tavorin::SetDialogs(&dialogs);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    tavorin::SetDialogs(nullptr);
+    return 0;
+}

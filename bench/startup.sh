@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Start-up time of tavorin against the smallest Qt Widgets program: milliseconds from the start
+# of the process until its first top-level window is mapped, on a private Xvfb, the programs
+# taking turns, with the median of each and the ratio.
+#
+# Usage: bench/startup.sh [--wm] [--label] [--runs N] [BUILD_DIR]
+#   BUILD_DIR  a build with -DTAVORIN_BENCH=ON (default: build-bench beside bench/)
+#   --runs N   runs of each program (default 20), after one unmeasured warm-up run each
+#   --wm       under openbox instead of a bare X server
+#   --label    also time a window with one label (fonts and accessibility, nothing else)
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+runs=20
+wm=()
+label=()
+build=""
+inner=0
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --wm) wm=(--wm); shift ;;
+    --label) label=(--label); shift ;;
+    --runs) runs=$2; shift 2 ;;
+    --inner) inner=1; shift ;;
+    -h | --help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) build=$1; shift ;;
+    esac
+done
+build=$(cd "${build:-$here/../build-bench}" && pwd)
+
+if [ "$inner" = 0 ]; then
+    for f in tavorin bench/minimal_window bench/label_window bench/time_to_map; do
+        [ -x "$build/$f" ] || { echo "missing $build/$f: build with -DTAVORIN_BENCH=ON" >&2; exit 1; }
+    done
+    exec "$here/../tests/xvfb-run.sh" "${wm[@]}" \
+        "$0" --inner "${wm[@]}" "${label[@]}" --runs "$runs" "$build"
+fi
+
+# From here on: on the private display.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The program finds its tree files beside its own file.
+mkdir -p "$work/prog"
+cp "$build/tavorin" "$work/prog/tavorin"
+cp -r "$here/../examples/daten" "$work/prog/daten"
+
+names=(tavorin minimal_window)
+commands=("$work/prog/tavorin" "$build/bench/minimal_window")
+if [ ${#label[@]} -gt 0 ]; then
+    names+=(label_window)
+    commands+=("$build/bench/label_window")
+fi
+measure() { "$build/bench/time_to_map" --timeout 30 "${commands[$1]}"; }
+
+if [ ${#wm[@]} -gt 0 ]; then
+    echo "display $DISPLAY under openbox, $runs runs each"
+else
+    echo "display $DISPLAY without a window manager, $runs runs each"
+fi
+# Warm-up: the first start of each pays for reading libraries and fonts from disk.
+for i in "${!names[@]}"; do
+    measure "$i" >/dev/null
+done
+
+for run in $(seq 1 "$runs"); do
+    line=$(printf 'run %2d' "$run")
+    for i in "${!names[@]}"; do
+        ms=$(measure "$i")
+        echo "$ms" >>"$work/${names[$i]}.txt"
+        line+=$(printf '  %s %8.2f ms' "${names[$i]}" "$ms")
+    done
+    echo "$line"
+done
+
+# Median, lowest and highest of a column of numbers.
+stats() {
+    sort -g "$1" | awk '{ v[NR] = $1 }
+        END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+              printf "%.2f %.2f %.2f\n", m, v[1], v[NR] }'
+}
+declare -A median
+for name in "${names[@]}"; do
+    read -r med low high < <(stats "$work/$name.txt")
+    median[$name]=$med
+    printf '%-15s median %8.2f ms  (min %.2f, max %.2f)\n' "$name" "$med" "$low" "$high"
+done
+for name in "${names[@]:1}"; do
+    awk -v a="${median[tavorin]}" -v b="${median[$name]}" -v n="$name" \
+        'BEGIN { printf "ratio tavorin / %s: %.2f\n", n, a / b }'
+done
