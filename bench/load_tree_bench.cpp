@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 #include <cstdint>
+#include <malloc.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -261,8 +262,35 @@ void BM_SortTree(benchmark::State& state) {
     }
 }
 
+// Reading one tree file of state.range(0) bytes: ordinary entries with, every tenth one, a
+// 10,000-character parameter string, in CR LF lines. The fitted complexity shows that the
+// time grows linearly with the size.
+void BM_ReadFileBySize(benchmark::State& state) {
+    const size_t size = static_cast<size_t>(state.range(0));
+    std::string text = "[Config]\r\nTitle=Gross\r\n[A]\r\nRoot=Alles\r\n";
+    const std::string longValue(10000, 'x');
+    for (int n = 0; text.size() < size; ++n) {
+        const std::string k = std::to_string(n);
+        text += k + "b=Eintrag " + k + "\r\n" + k + "d=/usr/bin/programm\r\n" + k +
+                "p=" + (n % 10 == 0 ? longValue : std::string("-a \"zwei Worte\"")) + "\r\n";
+    }
+    for (auto _ : state) {
+        const tavorin::TreeFileContent content =
+            tavorin::ReadTreeFile(tavorin::IniFile::FromBytes(text), true);
+        benchmark::DoNotOptimize(content.folders.data());
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+
 } // namespace
 
+BENCHMARK(BM_ReadFileBySize)
+    ->RangeMultiplier(4)
+    ->Range(1 << 20, 64 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Complexity(benchmark::oN);
 BENCHMARK(BM_LoadTree)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
@@ -280,6 +308,10 @@ BENCHMARK(BM_SortTree)
     ->DisplayAggregatesOnly(true);
 
 int main(int argc, char** argv) {
+    // Every load pays for fresh memory, as the program's single load does; glibc would
+    // otherwise recycle blocks below 32 MB between iterations and hide that cost for the
+    // smaller files only, which would bend the size comparison.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     // No display needed; the tree works the same offscreen.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -151,7 +151,8 @@ IniFile IniFile::FromBytes(std::string bytes) {
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
             value.back() == value.front())
             value = value.substr(1, value.size() - 2);
-        value = Utf8Prefix(value, kMaxValueChars);
+        if (value.size() > kMaxValueChars) // never more characters than bytes
+            value = Utf8Prefix(value, kMaxValueChars);
         current->try_emplace(key, value);
     }
     return ini;
