@@ -1,0 +1,201 @@
+// The built launcher on the private display that xvfb-run.sh starts under openbox, used from
+// outside with xdotool the way a user would: each test gets its own program directory.
+#include "Harness.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <iostream>
+
+namespace e2e {
+namespace {
+
+const std::string kTitle = "Test-Menü";
+
+// xvfb-run.sh's screen is 1280x800: Width=200 makes the frame 220 wide at the right edge,
+// 30 short of the bottom.
+constexpr Rect kFrame{1060, 0, 220, 770};
+
+constexpr int kFontPoints = 20;
+
+std::string Caption(const std::string& title) {
+    return ShortHostName() + " (" + title + ")";
+}
+
+// One expanded folder holding one entry (caption and the given lines): the folder is the
+// first row, the entry the second.
+std::string OneEntrySet(const std::string& entryLines) {
+    return "[Config]\nTitle=" + kTitle + "\nWidth=200\nfontsize=" + std::to_string(kFontPoints) +
+           "\n\n[A]\nRoot=Ordner\nexpand=1\n0b=Eintrag\n" + entryLines;
+}
+
+class Launcher : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (HasFailure())
+            std::cout << "--- launcher output ---\n" << box.LauncherOutput() << "---\n";
+    }
+
+    // Waits for a visible window of the launcher with exactly this caption.
+    std::optional<std::string> WaitForWindow(const std::string& caption) {
+        std::string found;
+        std::vector<std::string> seen;
+        WaitFor([&] {
+            seen.clear();
+            for (const std::string& id : VisibleWindowsOf(box.Pid())) {
+                seen.push_back(WindowName(id));
+                if (seen.back() == caption)
+                    found = id;
+            }
+            return !found.empty();
+        });
+        if (found.empty()) {
+            std::string names;
+            for (const std::string& s : seen)
+                names += " '" + s + "'";
+            ADD_FAILURE() << "no window captioned '" << caption << "'; visible:" << names;
+            return std::nullopt;
+        }
+        return found;
+    }
+
+    // The window manager frames the window first and the launcher then moves it into place.
+    bool ExpectFrame(const std::string& id, const Rect& expected) {
+        std::optional<Rect> frame;
+        WaitFor([&] { return (frame = FrameRect(id)) == expected; });
+        EXPECT_EQ(frame, expected);
+        return frame == expected;
+    }
+
+    // The main window of the one-entry set, once it stands in its place; its client area.
+    std::optional<Rect> OpenOneEntrySet() {
+        const std::optional<std::string> id = WaitForWindow(Caption(kTitle));
+        if (!id || !ExpectFrame(*id, kFrame))
+            return std::nullopt;
+        mainWindow = *id;
+        return ClientRect(*id);
+    }
+
+    // The tree fills the client area from its top: no header, no frame, no margins. A row is
+    // the font's line spacing plus a little padding, about 1.15 times the pixel size at the
+    // private display's 96 logical dots per inch; the middle of the row expected so stays
+    // inside the real one even when that is a fifth taller or shorter. `across` is where in
+    // the width: two clicks at one spot would make a double click.
+    static void ClickRow(const Rect& client, int row, double across = 0.5) {
+        const double rowHeight = kFontPoints * 96.0 / 72.0 * 1.15;
+        Click(client.x + static_cast<int>(client.w * across),
+              client.y + static_cast<int>((row + 0.5) * rowHeight));
+    }
+
+    static bool Activate(const std::string& id) {
+        RunTool({"xdotool", "windowactivate", id});
+        return WaitFor([&] { return ActiveWindow() == id; });
+    }
+
+    std::vector<StartRecord> WaitForStarts(const std::string& program, size_t count) {
+        std::vector<StartRecord> starts;
+        WaitFor([&] { return (starts = box.Starts(program)).size() >= count; });
+        return starts;
+    }
+
+    Sandbox box;
+    std::string mainWindow;
+};
+
+TEST_F(Launcher, WindowTakesCaptionAndPlaceFromConfig) {
+    box.WriteSet("tavorin.ini", OneEntrySet("0d=aufzeichner\n"));
+    ASSERT_TRUE(box.Start({}));
+    const std::optional<std::string> id = WaitForWindow(Caption(kTitle));
+    ASSERT_TRUE(id);
+    ExpectFrame(*id, kFrame);
+    EXPECT_TRUE(box.Running());
+}
+
+TEST_F(Launcher, ArgumentChoosesTheSetAndTabsWidenTheWindow) {
+    box.WriteSet("tavorin.ini", "[Config]\nTitle=Haupt\nWidth=200\n\n[A]\nRoot=Eins\n");
+    box.WriteSet("zweite.ini", "[Config]\nTitle=Zweite\nWidth=160\n\n[A]\nRoot=Zwei\n");
+    ASSERT_TRUE(box.Start({"zweite.ini"}));
+    const std::optional<std::string> id = WaitForWindow(Caption("Zweite"));
+    ASSERT_TRUE(id);
+    // 160 + 20, and 30 for the tabs that two sets bring.
+    ExpectFrame(*id, {1070, 0, 210, 770});
+}
+
+TEST_F(Launcher, ClickStartsProgramWithSplitParametersThenCloses) {
+    box.WriteSet("tavorin.ini", OneEntrySet("0d=aufzeichner\n0p=-a \"zwei Worte\" x\n"));
+    ASSERT_TRUE(box.Start({}));
+    const std::optional<Rect> client = OpenOneEntrySet();
+    ASSERT_TRUE(client);
+
+    ClickRow(*client, 1);
+    EXPECT_EQ(box.WaitExit(), 0);
+    const std::vector<StartRecord> starts = WaitForStarts("aufzeichner", 1);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].args, (std::vector<std::string>{"-a", "zwei Worte", "x"}));
+    EXPECT_EQ(starts[0].dir, box.WorkDir());
+    EXPECT_TRUE(box.Starts("xdg-open").empty());
+}
+
+TEST_F(Launcher, ClickOpensDocumentWithDesktopOpenerThenCloses) {
+    const std::string document = box.WriteDocument("Liste.pdf");
+    box.WriteSet("tavorin.ini", OneEntrySet("0d=" + document + "\n"));
+    ASSERT_TRUE(box.Start({}));
+    const std::optional<Rect> client = OpenOneEntrySet();
+    ASSERT_TRUE(client);
+
+    ClickRow(*client, 1);
+    EXPECT_EQ(box.WaitExit(), 0);
+    const std::vector<StartRecord> starts = WaitForStarts("xdg-open", 1);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].args, std::vector<std::string>{document});
+}
+
+TEST_F(Launcher, KeepOpenEntryStartsAndLauncherStaysUntilEsc) {
+    box.WriteSet("tavorin.ini", OneEntrySet("0d=aufzeichner\n0p=offen\n0dc=1\n"));
+    ASSERT_TRUE(box.Start({}));
+    const std::optional<Rect> client = OpenOneEntrySet();
+    ASSERT_TRUE(client);
+
+    ClickRow(*client, 1, 0.35);
+    ASSERT_EQ(WaitForStarts("aufzeichner", 1).size(), 1u);
+    // A launcher that went on closing would not take this second click any more.
+    ClickRow(*client, 1, 0.65);
+    const std::vector<StartRecord> starts = WaitForStarts("aufzeichner", 2);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_TRUE(box.Running());
+    for (const StartRecord& s : starts)
+        EXPECT_EQ(s.args, std::vector<std::string>{"offen"});
+
+    ASSERT_TRUE(Activate(mainWindow));
+    Key("Escape");
+    EXPECT_EQ(box.WaitExit(), 0);
+}
+
+TEST_F(Launcher, RdpEntryShowsErrorBoxStartsNothingAndStays) {
+    box.WriteSet("tavorin.ini", OneEntrySet("0d=?tsc\n0p=/h:ts01 /u:anna\n"));
+    ASSERT_TRUE(box.Start({}));
+    const std::optional<Rect> client = OpenOneEntrySet();
+    ASSERT_TRUE(client);
+
+    // The second round shows that the launcher outlived the first error.
+    for (double across : {0.35, 0.65}) {
+        ClickRow(*client, 1, across);
+        const std::optional<std::string> error = WaitForWindow(kTitle);
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(box.Running());
+        ASSERT_TRUE(Activate(*error));
+        Key("Return");
+        ASSERT_TRUE(WaitFor([&] {
+            const std::vector<std::string> shown = VisibleWindowsOf(box.Pid());
+            return std::find(shown.begin(), shown.end(), *error) == shown.end();
+        })) << "the error box stayed";
+    }
+
+    ASSERT_TRUE(Activate(mainWindow));
+    Key("Escape");
+    EXPECT_EQ(box.WaitExit(), 0);
+    EXPECT_TRUE(box.Starts("aufzeichner").empty());
+    EXPECT_TRUE(box.Starts("xdg-open").empty());
+}
+
+} // namespace
+} // namespace e2e
