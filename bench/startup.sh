@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up time of tavorin against the smallest Qt Widgets program: milliseconds from the start
-# of the process until its first top-level window is mapped, on a private Xvfb, the programs
-# taking turns, with the median of each and the ratio.
+# of the process until its first top-level window is mapped, on a private Xvfb with a session
+# bus of its own, the programs taking turns, with the median of each and the ratio.
 #
 # Usage: bench/startup.sh [--wm] [--label] [--runs N] [BUILD_DIR]
 #   BUILD_DIR  a build with -DTAVORIN_BENCH=ON (default: build-bench beside bench/)
@@ -32,8 +32,15 @@ if [ "$inner" = 0 ]; then
     for f in tavorin bench/minimal_window bench/label_window bench/time_to_map; do
         [ -x "$build/$f" ] || { echo "missing $build/$f: build with -DTAVORIN_BENCH=ON" >&2; exit 1; }
     done
+    command -v dbus-run-session >/dev/null ||
+        { echo "missing dbus-run-session: install dbus-daemon" >&2; exit 1; }
+    # A desktop session always has a session bus. Without one, Qt's accessibility bridge tries
+    # to launch a bus, which takes longer than connecting to one, and it does so in tavorin
+    # before the window is mapped, in the empty window only after. The bus daemon's complaint
+    # about its file limit is of no interest here.
     exec "$here/../tests/xvfb-run.sh" "${wm[@]}" \
-        "$0" --inner "${wm[@]}" "${label[@]}" --runs "$runs" "$build"
+        dbus-run-session -- "$0" --inner "${wm[@]}" "${label[@]}" --runs "$runs" "$build" \
+        2> >(grep -v --line-buffered 'Failed to set fd limit' >&2)
 fi
 
 # From here on: on the private display.
@@ -53,9 +60,9 @@ fi
 measure() { "$build/bench/time_to_map" --timeout 30 "${commands[$1]}"; }
 
 if [ ${#wm[@]} -gt 0 ]; then
-    echo "display $DISPLAY under openbox, $runs runs each"
+    echo "display $DISPLAY under openbox, session bus, $runs runs each"
 else
-    echo "display $DISPLAY without a window manager, $runs runs each"
+    echo "display $DISPLAY without a window manager, session bus, $runs runs each"
 fi
 # Warm-up: the first start of each pays for reading libraries and fonts from disk.
 for i in "${!names[@]}"; do

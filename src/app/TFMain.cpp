@@ -12,9 +12,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -25,6 +25,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 
 namespace tavorin {
@@ -66,13 +67,24 @@ QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// Design font of the window and its labels: "MS Sans Serif", 8 points.
 // Design fonts: "MS Sans Serif" and "Arial", 8 points, or a metric-compatible face, so that
-// the designed control sizes hold their texts.
+// the designed control sizes hold their texts. The first installed face is picked here: given
+// the whole list, Qt asks fontconfig for substitutes of a missing first family and again for
+// the face it settles on, a millisecond or more at every start.
 QFont DesignFont(const QString& family) {
+    const QStringList wanted{family, QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                             QStringLiteral("Nimbus Sans")};
+    QStringList installed = QFontDatabase::families();
+    for (QString& name : installed)
+        name = name.section(QStringLiteral(" ["), 0, 0); // without the foundry
     QFont f;
-    f.setFamilies({family, QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                   QStringLiteral("Nimbus Sans")});
+    const auto found = std::find_if(wanted.begin(), wanted.end(), [&](const QString& name) {
+        return installed.contains(name, Qt::CaseInsensitive);
+    });
+    if (found != wanted.end())
+        f.setFamily(*found);
+    else
+        f.setFamilies(wanted); // fontconfig's choice for the first one
     f.setPointSize(8);
     return f;
 }
@@ -96,7 +108,8 @@ void TFMain::BuildDesign() {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Start-Menü"));
-    setFont(DesignFont(QStringLiteral("MS Sans Serif")));
+    const QFont designFont = DesignFont(QStringLiteral("MS Sans Serif"));
+    setFont(designFont);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -151,7 +164,7 @@ void TFMain::BuildDesign() {
     lrdp->setObjectName(QStringLiteral("lrdp"));
     lrdp->setGeometry(120, 40, 69, 13);
     for (ClickLabel* label : {lconsole, lrdp}) {
-        label->setFont(DesignFont(QStringLiteral("MS Sans Serif")));
+        label->setFont(designFont);
         label->setPalette(grey);
     }
     // Labels size themselves to their text, from their designed top-left corner.

@@ -7,6 +7,8 @@
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
+#include <fontconfig/fontconfig.h>
+#include <thread>
 
 int main(int argc, char** argv) {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
@@ -15,6 +17,10 @@ int main(int argc, char** argv) {
                              "gesetzt). Bitte in einer grafischen Sitzung starten.\n");
         return 1;
     }
+    // The window's first text has Qt read fontconfig's configuration and font caches, the
+    // largest single cost before the window can be shown. Read here beside the application's
+    // construction, they are ready when Qt asks; the window waits for them.
+    std::jthread fonts([] { FcInit(); });
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavorin"));
     QApplication::setOrganizationName(QStringLiteral("Quibex"));
@@ -26,6 +32,7 @@ int main(int argc, char** argv) {
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtGerman);
 
+    fonts.join();
     tavorin::SetAppTitle(QStringLiteral("Tavorin"));
     tavorin::TFMain FMain(QApplication::arguments().mid(1),
                           QApplication::applicationDirPath() + QStringLiteral("/"));

@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFontInfo>
 #include <QFrame>
+#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QTabBar>
@@ -139,6 +141,27 @@ TEST_F(Window, WithoutFilesTheDesignStays) {
     EXPECT_FALSE(w->tsc->isHidden());
     EXPECT_FALSE(w->rdpbox->isChecked());
     EXPECT_TRUE(w->StandardRDP->isChecked());
+}
+
+TEST_F(Window, DesignFacesAreThoseOfTheFontLists) {
+    // The window picks the first installed face of each list itself; what it shows must be the
+    // face that Qt makes of the whole list.
+    auto face = [](const char* first) {
+        QFont f;
+        f.setFamilies({QString::fromLatin1(first), QStringLiteral("Liberation Sans"),
+                       QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans")});
+        f.setPointSize(8);
+        return QFontInfo(f).family().toStdString();
+    };
+    auto w = Start();
+    auto shown = [](const QWidget* widget) {
+        return QFontInfo(widget->font()).family().toStdString();
+    };
+    EXPECT_EQ(shown(w.get()), face("MS Sans Serif"));
+    EXPECT_EQ(shown(w->findChild<QLabel*>("lconsole")), face("MS Sans Serif"));
+    EXPECT_EQ(shown(w->Tree), face("Arial"));
+    EXPECT_EQ(w->font().pointSize(), 8);
+    EXPECT_EQ(w->Tree->font().pointSize(), 8);
 }
 
 TEST_F(Window, OneArgumentNamesTheSetTwoAreIgnored) {
