@@ -11,10 +11,10 @@
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 #include <cstdint>
-#include <malloc.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <random>
 #include <stdexcept>
 #include <string>
