@@ -319,6 +319,7 @@ void TFMain::FormCreate() {
     LoadTree();
 }
 
+// Runs once, before the window first appears; the single-instance check belongs here.
 void TFMain::FormShow() {}
 
 void TFMain::FormActivate() {
@@ -339,6 +340,8 @@ void TFMain::FormActivate() {
     }
 }
 
+// Runs on every close; writing the host history and the settings belongs here. An error it
+// lets out keeps the window open.
 void TFMain::FormClose() {}
 
 void TFMain::Close() {
