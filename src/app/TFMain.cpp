@@ -74,9 +74,12 @@ QString Q(const std::string& s) {
 QFont DesignFont(const QString& family) {
     const QStringList wanted{family, QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
                              QStringLiteral("Nimbus Sans")};
-    QStringList installed = QFontDatabase::families();
-    for (QString& name : installed)
-        name = name.section(QStringLiteral(" ["), 0, 0); // without the foundry
+    static const QStringList installed = [] {
+        QStringList names = QFontDatabase::families();
+        for (QString& name : names)
+            name = name.section(QStringLiteral(" ["), 0, 0); // without the foundry
+        return names;
+    }();
     QFont f;
     const auto found = std::find_if(wanted.begin(), wanted.end(), [&](const QString& name) {
         return installed.contains(name, Qt::CaseInsensitive);

@@ -1,6 +1,6 @@
 #include "tree/Activation.h"
 
-#include "tree/ConfigSets.h"
+#include "tree/TextDecode.h"
 
 namespace tavorin {
 

@@ -8,13 +8,6 @@
 
 namespace tavorin {
 
-std::string LowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + 32);
-    return text;
-}
-
 std::string ChooseDataDir(const std::string& programDir) {
     struct stat st {};
     const std::string daten = programDir + "daten";

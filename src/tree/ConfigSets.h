@@ -30,6 +30,4 @@ TabSet DiscoverTabs(const std::vector<std::string>& names, const std::string& co
 // A name without its last `count` characters (UTF-8 aware); empty when it has no more.
 std::string DropLastChars(const std::string& name, size_t count);
 
-std::string LowerAscii(std::string text);
-
 } // namespace tavorin

@@ -22,22 +22,11 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-
 // Lower-cases a name in place (it lives in the owned text) and returns it.
 std::string_view LowerInPlace(char* begin, size_t len) {
     for (size_t i = 0; i < len; ++i)
         begin[i] = LowerAscii(begin[i]);
     return {begin, len};
-}
-
-std::string Lowered(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = LowerAscii(c);
-    return out;
 }
 
 std::optional<std::int32_t> ParseHex(std::string_view h) {
@@ -160,10 +149,10 @@ IniFile IniFile::FromBytes(std::string bytes) {
 
 std::optional<std::string_view> IniFile::Find(std::string_view section,
                                               std::string_view key) const {
-    auto s = m_sections.find(Lowered(section));
+    auto s = m_sections.find(LowerAscii(section));
     if (s == m_sections.end())
         return std::nullopt;
-    auto k = s->second.find(Lowered(key));
+    auto k = s->second.find(LowerAscii(key));
     if (k == s->second.end())
         return std::nullopt;
     return k->second;

@@ -140,6 +140,13 @@ std::string EncodeUtf8(std::u32string_view chars) {
     return out;
 }
 
+std::string LowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = LowerAscii(c);
+    return out;
+}
+
 std::string_view Utf8Prefix(std::string_view text, size_t maxChars) {
     size_t i = 0;
     for (size_t count = 0; count < maxChars && i < text.size(); ++count) {

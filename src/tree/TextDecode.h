@@ -22,6 +22,12 @@ std::string DecodeTreeText(std::string bytes);
 std::u32string DecodeUtf8(std::string_view text);
 std::string EncodeUtf8(std::u32string_view chars);
 
+// Lower-casing that changes only "A" to "Z", as everywhere in the program.
+inline char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+std::string LowerAscii(std::string_view text);
+
 // The first `maxChars` characters of a UTF-8 text, never cutting a character in half.
 std::string_view Utf8Prefix(std::string_view text, size_t maxChars);
 

@@ -1,6 +1,7 @@
 #include "tree/TreeFile.h"
 
 #include "tools/Mtools.h"
+#include "tree/TextDecode.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -16,11 +17,7 @@ bool HasIniExtension(const std::string& path) {
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos)
         return false;
-    std::string ext = name.substr(dot);
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + 32);
-    return ext == ".ini";
+    return LowerAscii(std::string_view(name).substr(dot)) == ".ini";
 }
 
 namespace {
