@@ -18,8 +18,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -62,6 +64,20 @@ void TabControl::setClient(QWidget* client) {
 }
 
 namespace {
+
+// The row under the mouse lights up. Painted here rather than by a style sheet, which would
+// put a slower style in front of every widget of the tree before the window first shows.
+class HotTrackDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if ((option.state & QStyle::State_MouseOver) && !(option.state & QStyle::State_Selected))
+            painter->fillRect(option.rect, option.palette.color(QPalette::Midlight));
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+};
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
@@ -187,9 +203,8 @@ void TFMain::BuildDesign() {
     Tree->setSelectionMode(QAbstractItemView::SingleSelection);
     Tree->setAllColumnsShowFocus(true);
     Tree->setMouseTracking(true);
-    // The row under the mouse lights up.
-    Tree->setStyleSheet(QStringLiteral("QTreeView::item:hover:!selected {"
-                                       " background-color: palette(midlight); }"));
+    Tree->viewport()->setAttribute(Qt::WA_Hover);
+    Tree->setItemDelegate(new HotTrackDelegate(Tree));
     Tree->setIndentation(19);
     Tree->setUniformRowHeights(true);
     Tree->setSortingEnabled(false); // sorted by the loader with the locale's collation

@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QFontInfo>
 #include <QFrame>
+#include <QHoverEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
@@ -252,6 +254,40 @@ TEST_F(Window, RightClickSelectsBeforeTheMenuOpens) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->Menu1->isVisible(); }));
     EXPECT_EQ(w->Tree->currentItem(), target);
     w->Menu1->hide();
+}
+
+TEST_F(Window, TheRowUnderTheMouseLightsUpUnlessSelected) {
+    Write("daten/tavorin.ini", kMainSet);
+    auto w = Start();
+    ShowActive(*w);
+    const QRgb lit = w->Tree->palette().color(QPalette::Midlight).rgb();
+    const QRgb plain = w->Tree->palette().color(QPalette::Base).rgb();
+    ASSERT_NE(lit, plain);
+    // Sample the right end of a row, where no text is drawn.
+    auto colourOf = [&](QTreeWidgetItem* item) {
+        const QRect r = w->Tree->visualItemRect(item);
+        return w->Tree->viewport()->grab().toImage().pixel(r.right() - 2, r.center().y());
+    };
+    QTreeWidgetItem* selected = w->Tree->currentItem();
+    QTreeWidgetItem* other = w->Tree->topLevelItem(1);
+    ASSERT_NE(selected, other);
+    // The real pointer stays off the window, or its hover would race with ours.
+    QCursor::setPos(w->screen()->geometry().topLeft());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Tree->viewport()->underMouse(); }));
+
+    // The view learns of the mouse through hover events, sent here as the pointer would.
+    QPoint last(-1, -1);
+    auto hover = [&](QTreeWidgetItem* item) {
+        const QPoint at = w->Tree->visualItemRect(item).center();
+        QHoverEvent move(QEvent::HoverMove, at, w->Tree->viewport()->mapToGlobal(at), last);
+        QApplication::sendEvent(w->Tree->viewport(), &move);
+        last = at;
+    };
+    hover(other);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return colourOf(other) == lit; }));
+    hover(selected);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return colourOf(other) == plain; }));
+    EXPECT_NE(colourOf(selected), lit);
 }
 
 TEST_F(Window, SettingsButtonOpensTheMenuAboveTheBottomLeftCorner) {
