@@ -35,6 +35,8 @@ std::vector<std::string> ListDirectory(const std::string& dir) {
 }
 
 std::vector<std::string> ConfigSetFiles(const std::string& dataDir, const std::string& configName) {
+    if (configName.empty())
+        return {}; // no set chosen: the tree stays empty
     const std::string pattern = dataDir + configName;
     const size_t slash = pattern.rfind('/');
     const std::string dir =

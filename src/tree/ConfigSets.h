@@ -15,7 +15,7 @@ std::vector<std::string> ListDirectory(const std::string& dir);
 
 // Full paths of the configuration set: every name of `configName`'s directory whose base name
 // is that of `configName` (the part before its last "."), with any extension or none, ASCII
-// case folded; in name order.
+// case folded; in name order. An empty `configName` names no set.
 std::vector<std::string> ConfigSetFiles(const std::string& dataDir, const std::string& configName);
 
 // One tab per ".ini" name of the data directory; none when there is only one such name.

@@ -104,11 +104,12 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
 }
 
 std::string DecodeTreeText(std::string bytes) {
-    if (IsValidUtf8(bytes)) {
-        if (bytes.starts_with("\xEF\xBB\xBF"))
-            bytes.erase(0, 3);
+    // A byte order mark says UTF-8 even when a later byte is not; read as Windows-1252 it
+    // would become "ï»¿" in front of the first section's name.
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.erase(0, 3);
+    if (IsValidUtf8(bytes))
         return bytes;
-    }
     return Cp1252ToUtf8(bytes);
 }
 

@@ -50,11 +50,13 @@ TEST(ConfigSet, AllFilesOfTheBaseNameInNameOrder) {
                                                "tavorin.ini.1", "tavorin.old"}));
 }
 
-TEST(ConfigSet, NameWithoutExtensionAndMissingDirectory) {
+TEST(ConfigSet, NameWithoutExtensionEmptyNameAndMissingDirectory) {
     TempDir d;
     d.write("liste");
     d.write("liste.ini");
+    d.write(".ini");
     EXPECT_EQ(ConfigSetFiles(d.path(), "liste").size(), 2u);
+    EXPECT_TRUE(ConfigSetFiles(d.path(), "").empty());
     EXPECT_TRUE(ConfigSetFiles(d.path() + "nowhere/", "liste.ini").empty());
 }
 

@@ -30,6 +30,8 @@ TEST(TextDecode, WholeFileDecidesTheEncoding) {
     EXPECT_EQ(DecodeTreeText("\xEF\xBB\xBFK\xC3\xA4se"), "Käse");
     // One stray byte makes the whole file Windows-1252, valid-looking pairs included.
     EXPECT_EQ(DecodeTreeText("K\xC3\xA4se \xE4"), "KÃ¤se ä");
+    // A byte order mark goes also when the rest is Windows-1252, or "[A]" would not start a line.
+    EXPECT_EQ(DecodeTreeText("\xEF\xBB\xBF[A]\nRoot=B\xFCro"), "[A]\nRoot=Büro");
 }
 
 TEST(TextDecode, PrefixNeverSplitsACharacter) {
