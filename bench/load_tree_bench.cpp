@@ -227,7 +227,7 @@ int CountEntries(const QTreeWidget& tree) {
 // The whole loader as the window runs it: read the set, sort, rebuild the tree.
 void BM_LoadTree(benchmark::State& state) {
     const LargeSet set;
-    tavorin::TFMain window({}, set.ProgramDir()); // loads once already
+    tavorin::TFMain window({}, set.ProgramDir().toStdString()); // loads once already
     if (window.Tree->topLevelItemCount() != kFiles * kFolders ||
         CountEntries(*window.Tree) != kFiles * kFolders * kEntries) {
         state.SkipWithError("the generated set did not load completely");

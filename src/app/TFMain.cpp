@@ -6,12 +6,12 @@
 #include "tools/Mtools.h"
 #include "tools/Shell.h"
 #include "tree/ConfigSets.h"
+#include "tree/TextDecode.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 namespace tavorin {
@@ -110,8 +111,8 @@ QFont DesignFont(const QString& family) {
 
 } // namespace
 
-TFMain::TFMain(const QStringList& args, const QString& programDir, QWidget* parent)
-    : QWidget(parent), m_programDir(programDir), m_args(args) {
+TFMain::TFMain(std::vector<std::string> args, std::string programDir, QWidget* parent)
+    : QWidget(parent), m_programDir(std::move(programDir)), m_args(std::move(args)) {
     BuildDesign();
     BuildMenus();
     Guarded([this] { FormCreate(); });
@@ -329,10 +330,11 @@ void TFMain::FillSizeBox() {
 
 void TFMain::FormCreate() {
     FillSizeBox();
-    DataDir = ChooseDataDir(m_programDir.toStdString());
-    Bearbeiten1->setEnabled(QFileInfo(m_programDir + QStringLiteral("settavorin")).isFile());
+    DataDir = ChooseDataDir(m_programDir);
+    std::error_code noFile;
+    Bearbeiten1->setEnabled(std::filesystem::is_regular_file(m_programDir + "settavorin", noFile));
     FirstActivation = true;
-    ConfigName = m_args.size() == 1 ? m_args.front().toStdString() : std::string("tavorin.ini");
+    ConfigName = m_args.size() == 1 ? m_args.front() : std::string("tavorin.ini");
     DiscoverTabs();
     LoadTree();
 }
@@ -401,15 +403,18 @@ void TFMain::DiscoverTabs() {
     const TabSet tabs = tavorin::DiscoverTabs(ListDirectory(DataDir), ConfigName);
     QTabBar* bar = tab->tabs();
     const QSignalBlocker block(bar); // selecting here is not a tab switch
+    m_tabNames = tabs.texts;
     for (const std::string& text : tabs.texts)
-        bar->addTab(Q(text));
+        bar->addTab(Q(DecodeTreeText(text))); // a name from elsewhere may be Windows-1252
     if (tabs.selected >= 0)
         bar->setCurrentIndex(tabs.selected);
     bar->setVisible(bar->count() > 0);
 }
 
 void TFMain::tabChange(int index) {
-    ConfigName = tab->tabs()->tabText(index).toStdString() + ".ini";
+    if (index < 0 || index >= static_cast<int>(m_tabNames.size()))
+        return;
+    ConfigName = m_tabNames[static_cast<size_t>(index)] + ".ini";
     LoadTree();
 }
 

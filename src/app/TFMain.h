@@ -52,9 +52,10 @@ class TFMain : public QWidget, public EntryActions {
     Q_OBJECT
 
 public:
-    // `args`: the command-line arguments without the program; `programDir`: the directory of
-    // the program file, ending in "/". Builds the window and runs FormCreate.
-    TFMain(const QStringList& args, const QString& programDir, QWidget* parent = nullptr);
+    // `args`: the command-line arguments without the program, as the system passed them;
+    // `programDir`: the directory of the program file, ending in "/". Builds the window and
+    // runs FormCreate.
+    TFMain(std::vector<std::string> args, std::string programDir, QWidget* parent = nullptr);
     ~TFMain() override;
 
     // Closes the window through FormClose; the program then ends.
@@ -154,9 +155,10 @@ private:
     void FitFrameToOuter();
     void TreeContextMenu(const QPoint& pos);
 
-    QString m_programDir;
-    QStringList m_args;
-    std::vector<TreeFolder> m_folders; // same order as the tree's nodes
+    std::string m_programDir;
+    std::vector<std::string> m_args;
+    std::vector<std::string> m_tabNames; // file names of the tabs, as the directory has them
+    std::vector<TreeFolder> m_folders;   // same order as the tree's nodes
     QRect m_outer;
     QMargins m_fittedFrame;
     bool m_shown = false;

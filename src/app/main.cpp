@@ -3,12 +3,29 @@
 #include "app/TFMain.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fontconfig/fontconfig.h>
+#include <string>
 #include <thread>
+#include <vector>
+
+namespace {
+
+// The directory of the program file, ending in "/", byte for byte.
+std::string ProgramDir() {
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error)
+        return exe.parent_path().native() + "/";
+    return QFile::encodeName(QApplication::applicationDirPath()).toStdString() + "/";
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
@@ -21,6 +38,8 @@ int main(int argc, char** argv) {
     // largest single cost before the window can be shown. Read here beside the application's
     // construction, they are ready when Qt asks; the window waits for them.
     std::jthread fonts([] { FcInit(); });
+    // Taken before Qt removes its own options, and as bytes: a set's name need not be UTF-8.
+    std::vector<std::string> args(argv + 1, argv + argc);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavorin"));
     QApplication::setOrganizationName(QStringLiteral("Quibex"));
@@ -34,8 +53,7 @@ int main(int argc, char** argv) {
 
     fonts.join();
     tavorin::SetAppTitle(QStringLiteral("Tavorin"));
-    tavorin::TFMain FMain(QApplication::arguments().mid(1),
-                          QApplication::applicationDirPath() + QStringLiteral("/"));
+    tavorin::TFMain FMain(std::move(args), ProgramDir());
     FMain.show();
     return QApplication::exec();
 }

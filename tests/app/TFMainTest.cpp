@@ -65,8 +65,8 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
     }
     std::string Program() const { return dir.path().toStdString() + "/"; }
-    std::unique_ptr<TFMain> Start(const QStringList& args = {}) {
-        return std::make_unique<TFMain>(args, QString::fromStdString(Program()));
+    std::unique_ptr<TFMain> Start(std::vector<std::string> args = {}) {
+        return std::make_unique<TFMain>(std::move(args), Program());
     }
     static std::vector<std::string> TopCaptions(const TFMain& w) {
         std::vector<std::string> out;
@@ -200,6 +200,16 @@ TEST_F(Window, TabSwitchReloadsAndKeepsWhatMayNotBeUndone) {
     EXPECT_FALSE(w->Serverdateibearbeiten1->isEnabled());
     EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(w->rdpbox->isChecked());
+}
+
+TEST_F(Window, TabOfASetNamedInWindows1252SwitchesToThatSet) {
+    Write("daten/B\xFCro.ini", "[A]\nRoot=Büro\n");
+    Write("daten/Technik.ini", "[A]\nRoot=Technik\n");
+    auto w = Start({"technik.ini"});
+    EXPECT_EQ(w->tab->tabs()->tabText(0), QStringLiteral("Büro"));
+    w->tab->tabs()->setCurrentIndex(0);
+    EXPECT_EQ(w->ConfigName, "B\xFCro.ini");
+    EXPECT_EQ(TopCaptions(*w), std::vector<std::string>{"Büro"});
 }
 
 TEST_F(Window, ConfigSizeRowOutsideTheBoxSelectsNothing) {

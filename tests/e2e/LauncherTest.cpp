@@ -120,6 +120,21 @@ TEST_F(Launcher, ArgumentChoosesTheSetAndTabsWidenTheWindow) {
     ExpectFrame(*id, {1070, 0, 210, 770});
 }
 
+// Qt's own options ("-reverse") are arguments like any other: two arguments name no set.
+TEST_F(Launcher, ArgumentsCountAsTheSystemPassesThem) {
+    box.WriteSet("tavorin.ini", "[Config]\nTitle=Haupt\n\n[A]\nRoot=Eins\n");
+    box.WriteSet("zweite.ini", "[Config]\nTitle=Zweite\n\n[A]\nRoot=Zwei\n");
+    ASSERT_TRUE(box.Start({"zweite.ini", "-reverse"}));
+    EXPECT_TRUE(WaitForWindow(Caption("Haupt")));
+}
+
+// A set copied from elsewhere may have a Windows-1252 name; the argument finds it byte for byte.
+TEST_F(Launcher, ArgumentThatIsNotUtf8FindsItsSet) {
+    box.WriteSet("B\xFCro.ini", "[Config]\nTitle=B\xFCro\n\n[A]\nRoot=Eins\n");
+    ASSERT_TRUE(box.Start({"b\xFCro.ini"}));
+    EXPECT_TRUE(WaitForWindow(Caption("Büro")));
+}
+
 TEST_F(Launcher, ClickStartsProgramWithSplitParametersThenCloses) {
     box.WriteSet("tavorin.ini", OneEntrySet("0d=aufzeichner\n0p=-a \"zwei Worte\" x\n"));
     ASSERT_TRUE(box.Start({}));
