@@ -175,7 +175,7 @@ void TFMain::BuildDesign() {
     abox->installEventFilter(this);
 
     QPalette grey;
-    grey.setColor(QPalette::WindowText, Qt::gray);
+    grey.setColor(QPalette::WindowText, QColor(128, 128, 128));
     lconsole = new ClickLabel(QStringLiteral("Konsole"), tsc);
     lconsole->setObjectName(QStringLiteral("lconsole"));
     lconsole->setToolTip(QStringLiteral("Konsolen-Sitzung (nur Windows 2003 Server)"));
@@ -223,7 +223,8 @@ void TFMain::BuildDesign() {
 
     // Tab order: the TS box first (host box, then size box), then the tab control.
     setTabOrder(rdphost, abox);
-    setTabOrder(abox, Tree);
+    setTabOrder(abox, tab->tabs());
+    setTabOrder(tab->tabs(), Tree);
     rdphost->setFocus();
 
     connect(Tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {

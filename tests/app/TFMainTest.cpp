@@ -202,6 +202,20 @@ TEST_F(Window, TabSwitchReloadsAndKeepsWhatMayNotBeUndone) {
     EXPECT_TRUE(w->rdpbox->isChecked());
 }
 
+TEST_F(Window, TabKeyGoesFromTheTsBoxToTheTabsThenTheTree) {
+    Write("daten/Buero.ini", "[Config]\ntsbox=1\n[A]\nRoot=Büro\n");
+    Write("daten/Technik.ini", "[A]\nRoot=Technik\n");
+    auto w = Start({"Buero.ini"});
+    ShowActive(*w);
+    ASSERT_EQ(QApplication::focusWidget(), w->rdphost);
+    std::vector<QWidget*> visited;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.push_back(QApplication::focusWidget());
+    }
+    EXPECT_EQ(visited, (std::vector<QWidget*>{w->abox, w->tab->tabs(), w->Tree}));
+}
+
 TEST_F(Window, TabOfASetNamedInWindows1252SwitchesToThatSet) {
     Write("daten/B\xFCro.ini", "[A]\nRoot=Büro\n");
     Write("daten/Technik.ini", "[A]\nRoot=Technik\n");
@@ -409,6 +423,9 @@ TEST_F(Window, FadeInIsSuppressedByTheConfigAndByTheMenu) {
 }
 
 TEST_F(Window, BelowThirtyTwoBitsTheTreeTakesTheFixedColour) {
+    if (const char* expected = std::getenv("TAVORIN_EXPECT_BPP")) { // the runner knows the screen
+        ASSERT_EQ(ScreenColorDepth(), std::atoi(expected));
+    }
     if (ScreenColorDepth() == 32)
         GTEST_SKIP() << "needs a screen of another depth";
     Write("daten/tavorin.ini", "[Config]\nfade=1\n[A]\nRoot=a\n");
