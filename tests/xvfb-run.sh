@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Runs a command on a private Xvfb (and, with --wm, under openbox), with XDG_CONFIG_HOME,
 # XDG_RUNTIME_DIR and HOME in a fresh temporary directory, so no test touches the user's own
-# display, settings or files. Usage: xvfb-run.sh [--wm] [--size WxHxD] command [args...]
+# display, settings or files.
+# Usage: xvfb-run.sh [--wm] [--size WxHxD] [--second-screen WxHxD] command [args...]
+# --second-screen adds a screen 1 and runs the command (and openbox) on it.
 set -euo pipefail
 wm=0
 size=1280x800x24
+second=""
 while [ $# -gt 0 ]; do
     case "$1" in
     --wm) wm=1; shift ;;
     --size) size=$2; shift 2 ;;
+    --second-screen) second=$2; shift 2 ;;
     *) break ;;
     esac
 done
@@ -21,7 +25,9 @@ cleanup() {
 }
 trap cleanup EXIT
 exec 3<> "$tmp/displayfd"
-Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
+screens=(-screen 0 "$size")
+[ -n "$second" ] && screens+=(-screen 1 "$second")
+Xvfb -displayfd 3 "${screens[@]}" -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display=""
 for _ in $(seq 1 200); do
@@ -31,6 +37,7 @@ for _ in $(seq 1 200); do
 done
 [ -n "$display" ] || { echo "Xvfb did not start:"; cat "$tmp/xvfb.log"; exit 1; }
 export DISPLAY=":$display"
+[ -n "$second" ] && DISPLAY=":$display.1"
 mkdir -p "$tmp/home" "$tmp/config" "$tmp/runtime"
 chmod 700 "$tmp/runtime"
 export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/runtime"

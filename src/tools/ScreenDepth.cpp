@@ -3,18 +3,28 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <cstdlib>
 #include <xcb/xcb.h>
 
 namespace tavorin {
 
 namespace {
 
-// Bits per pixel of the pixmap format that matches the root window's depth.
+// Bits per pixel of the pixmap format that matches the depth of the display's own screen
+// (":0.1" is the second one).
 int X11BitsPerPixel(xcb_connection_t* conn) {
     const xcb_setup_t* setup = xcb_get_setup(conn);
     if (!setup)
         return 0;
+    char* host = nullptr;
+    int display = 0;
+    int screen = 0;
+    if (!xcb_parse_display(nullptr, &host, &display, &screen))
+        screen = 0;
+    std::free(host);
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+    for (; screen > 0 && screens.rem; --screen)
+        xcb_screen_next(&screens);
     if (!screens.rem)
         return 0;
     const uint8_t depth = screens.data->root_depth;
@@ -34,9 +44,9 @@ int ScreenColorDepth() {
             if (int bpp = X11BitsPerPixel(conn))
                 return bpp;
     }
-    // No X11 (Wayland, offscreen): the planes are the best figure there is.
+    // No X11 (Wayland, offscreen): only the planes are known; 24 of them take 32 bits a pixel.
     if (QScreen* screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr)
-        return screen->depth();
+        return screen->depth() == 24 ? 32 : screen->depth();
     return 0;
 }
 
