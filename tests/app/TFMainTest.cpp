@@ -402,10 +402,33 @@ TEST_F(Window, FadeInAtThirtyTwoBitsRunsOnceAndLeavesTheWindowOpaque) {
     Write("daten/tavorin.ini", "[Config]\nfade=1\n[A]\nRoot=a\n");
     auto w = Start();
     const QColor treeColour = w->Tree->palette().color(QPalette::Base);
+    // The fade processes events between its steps: a zero timer sees each step.
+    std::vector<double> steps;
+    QTimer sampler;
+    sampler.setInterval(0);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        const double o = w->windowOpacity();
+        if ((!steps.empty() || o < 1.0) && (steps.empty() || steps.back() != o))
+            steps.push_back(o);
+    });
+    sampler.start();
     ShowActive(*w);
+    QTest::qWait(20);
+    std::vector<double> expected;
+    for (int v = 1; v < 255; v += 5)
+        expected.push_back(v / 255.0);
+    expected.push_back(1.0);
+    EXPECT_EQ(steps, expected);
     EXPECT_FALSE(w->FirstActivation);
-    EXPECT_DOUBLE_EQ(w->windowOpacity(), 1.0);
     EXPECT_EQ(w->Tree->palette().color(QPalette::Base), treeColour);
+
+    // Later activations do not fade again.
+    steps.clear();
+    auto other = Start();
+    ShowActive(*other);
+    ShowActive(*w);
+    QTest::qWait(20);
+    EXPECT_TRUE(steps.empty());
 }
 
 TEST_F(Window, FadeInIsSuppressedByTheConfigAndByTheMenu) {
