@@ -434,8 +434,10 @@ TEST_F(Window, FadeInAtThirtyTwoBitsRunsOnceAndLeavesTheWindowOpaque) {
 TEST_F(Window, FadeInIsSuppressedByTheConfigAndByTheMenu) {
     Write("daten/tavorin.ini", "[Config]\nfade=0\n[A]\nRoot=a\n");
     auto off = Start();
+    const QColor treeColour = off->Tree->palette().color(QPalette::Base);
     ShowActive(*off);
     EXPECT_TRUE(off->FirstActivation);
+    EXPECT_EQ(off->Tree->palette().color(QPalette::Base), treeColour); // not even at 16 bits
     off->hide();
 
     Write("daten/tavorin.ini", "[Config]\nfade=1\n[A]\nRoot=a\n");
