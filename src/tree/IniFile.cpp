@@ -22,13 +22,6 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-// Lower-cases a name in place (it lives in the owned text) and returns it.
-std::string_view LowerInPlace(char* begin, size_t len) {
-    for (size_t i = 0; i < len; ++i)
-        begin[i] = LowerAscii(begin[i]);
-    return {begin, len};
-}
-
 std::optional<std::int32_t> ParseHex(std::string_view h) {
     if (h.empty())
         return std::nullopt;
@@ -106,7 +99,7 @@ IniFile IniFile::FromBytes(std::string bytes) {
     IniFile ini;
     *ini.m_text = DecodeTreeText(std::move(bytes));
     std::string& text = *ini.m_text;
-    char* const base = text.data();
+    const char* const base = text.data();
     Section* current = nullptr;
     size_t pos = 0;
     const size_t n = text.size();
@@ -121,8 +114,7 @@ IniFile IniFile::FromBytes(std::string bytes) {
         if (line.front() == '[') {
             const size_t close = line.find(']');
             if (close != std::string_view::npos) {
-                std::string_view name = Trim(line.substr(1, close - 1));
-                name = LowerInPlace(const_cast<char*>(name.data()), name.size());
+                const std::string_view name = Trim(line.substr(1, close - 1));
                 // Only the first section of a name is ever read; a later one is skipped.
                 auto [it, added] = ini.m_sections.try_emplace(name);
                 current = added ? &it->second : nullptr;
@@ -134,8 +126,7 @@ IniFile IniFile::FromBytes(std::string bytes) {
         const size_t eq = line.find('=');
         if (eq == std::string_view::npos)
             continue;
-        std::string_view key = Trim(line.substr(0, eq));
-        key = LowerInPlace(const_cast<char*>(key.data()), key.size());
+        const std::string_view key = Trim(line.substr(0, eq));
         std::string_view value = Trim(line.substr(eq + 1));
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
             value.back() == value.front())
@@ -147,12 +138,28 @@ IniFile IniFile::FromBytes(std::string bytes) {
     return ini;
 }
 
+size_t IniFile::FoldedHash::operator()(std::string_view name) const noexcept {
+    size_t h = 14695981039346656037ull; // FNV-1a
+    for (char c : name)
+        h = (h ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211ull;
+    return h;
+}
+
+bool IniFile::FoldedEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    return true;
+}
+
 std::optional<std::string_view> IniFile::Find(std::string_view section,
                                               std::string_view key) const {
-    auto s = m_sections.find(LowerAscii(section));
+    auto s = m_sections.find(section);
     if (s == m_sections.end())
         return std::nullopt;
-    auto k = s->second.find(LowerAscii(key));
+    auto k = s->second.find(key);
     if (k == s->second.end())
         return std::nullopt;
     return k->second;

@@ -32,10 +32,17 @@ public:
 private:
     std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
 
-    using Section = std::unordered_map<std::string_view, std::string_view>;
+    // Names compare without regard to ASCII case, so neither the file nor a query is lowered.
+    struct FoldedHash {
+        size_t operator()(std::string_view name) const noexcept;
+    };
+    struct FoldedEqual {
+        bool operator()(std::string_view a, std::string_view b) const noexcept;
+    };
+    using Section = std::unordered_map<std::string_view, std::string_view, FoldedHash, FoldedEqual>;
     // Names and values point into the text, which never moves.
     std::unique_ptr<std::string> m_text;
-    std::unordered_map<std::string_view, Section> m_sections;
+    std::unordered_map<std::string_view, Section, FoldedHash, FoldedEqual> m_sections;
 };
 
 // The integer rule: "0x"/"0X" + hex digits (when longer than two characters); otherwise after
