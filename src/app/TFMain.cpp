@@ -84,6 +84,12 @@ QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+QTreeWidgetItem* TreeItem(const std::string& caption) {
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, Q(caption));
+    return item;
+}
+
 // Design fonts: "MS Sans Serif" and "Arial", 8 points, or a metric-compatible face, so that
 // the designed control sizes hold their texts. The first installed face is picked here: given
 // the whole list, Qt asks fontconfig for substitutes of a missing first family and again for
@@ -434,11 +440,11 @@ void TFMain::LoadTree() {
     QList<QTreeWidgetItem*> top;
     top.reserve(static_cast<qsizetype>(m_folders.size()));
     for (const TreeFolder& folder : m_folders) {
-        auto* node = new QTreeWidgetItem(QStringList(Q(folder.caption)));
+        QTreeWidgetItem* node = TreeItem(folder.caption);
         QList<QTreeWidgetItem*> children;
         children.reserve(static_cast<qsizetype>(folder.entries.size()));
         for (const TreeEntry& entry : folder.entries)
-            children.append(new QTreeWidgetItem(QStringList(Q(entry.caption))));
+            children.append(TreeItem(entry.caption));
         node->addChildren(children);
         top.append(node);
     }
