@@ -413,7 +413,7 @@ TEST_F(Window, FadeInAtThirtyTwoBitsRunsOnceAndLeavesTheWindowOpaque) {
     });
     sampler.start();
     ShowActive(*w);
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !steps.empty() && steps.back() == 1.0; }));
     std::vector<double> expected;
     for (int v = 1; v < 255; v += 5)
         expected.push_back(v / 255.0);
