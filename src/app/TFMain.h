@@ -16,7 +16,6 @@
 
 #include <QMargins>
 #include <QRect>
-#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <string>

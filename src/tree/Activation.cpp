@@ -5,7 +5,7 @@
 namespace tavorin {
 
 bool IsRdpCommand(const std::string& command) {
-    return LowerAscii(command) == "?tsc";
+    return EqualFoldingAscii(command, "?tsc");
 }
 
 AfterActivation ActivateEntry(const Tdaten* entry, EntryActions& actions) {

@@ -63,7 +63,7 @@ std::string DropLastChars(const std::string& name, size_t count) {
 }
 
 TabSet DiscoverTabs(const std::vector<std::string>& names, const std::string& configName) {
-    const std::string base = LowerAscii(DropLastChars(configName, 4));
+    const std::string base = DropLastChars(configName, 4);
     TabSet tabs;
     for (const std::string& name : names) {
         const std::string lower = LowerAscii(name);
@@ -71,7 +71,7 @@ TabSet DiscoverTabs(const std::vector<std::string>& names, const std::string& co
             continue;
         tabs.texts.push_back(DropLastChars(name, 4));
         const int k = static_cast<int>(tabs.texts.size()) - 1;
-        if (k == 0 || base == LowerAscii(tabs.texts.back()))
+        if (k == 0 || EqualFoldingAscii(base, tabs.texts.back()))
             tabs.selected = k;
     }
     if (tabs.texts.size() < 2)

@@ -146,12 +146,7 @@ size_t IniFile::FoldedHash::operator()(std::string_view name) const noexcept {
 }
 
 bool IniFile::FoldedEqual::operator()(std::string_view a, std::string_view b) const noexcept {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return true;
+    return EqualFoldingAscii(a, b);
 }
 
 std::optional<std::string_view> IniFile::Find(std::string_view section,

@@ -148,6 +148,15 @@ std::string LowerAscii(std::string_view text) {
     return out;
 }
 
+bool EqualFoldingAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    return true;
+}
+
 std::string_view Utf8Prefix(std::string_view text, size_t maxChars) {
     size_t i = 0;
     for (size_t count = 0; count < maxChars && i < text.size(); ++count) {

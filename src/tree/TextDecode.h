@@ -27,6 +27,8 @@ inline char LowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
 std::string LowerAscii(std::string_view text);
+// Equality under that lower-casing, without copies.
+bool EqualFoldingAscii(std::string_view a, std::string_view b);
 
 // The first `maxChars` characters of a UTF-8 text, never cutting a character in half.
 std::string_view Utf8Prefix(std::string_view text, size_t maxChars);
