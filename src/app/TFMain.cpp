@@ -378,6 +378,8 @@ void TFMain::Close() {
 
 bool TFMain::event(QEvent* e) {
     const bool handled = QWidget::event(e);
+    if (e->type() == QEvent::WinIdChange)
+        ShowTitleInTaskbar(); // the X window exists from here on, before it is first shown
     if (e->type() == QEvent::WindowActivate) {
         // The window manager has framed the window by now; place the frame, once.
         if (windowHandle() && windowHandle()->frameMargins() != m_fittedFrame)
@@ -385,6 +387,11 @@ bool TFMain::event(QEvent* e) {
         Guarded([this] { FormActivate(); });
     }
     return handled;
+}
+
+// The taskbar button shows the application title, as the message boxes do, not the caption.
+void TFMain::ShowTitleInTaskbar() {
+    SetTaskbarText(internalWinId(), AppTitle().toStdString());
 }
 
 void TFMain::showEvent(QShowEvent* e) {
@@ -466,6 +473,7 @@ void TFMain::ApplyConfig(const TreeConfig& config) {
 
     SetAppTitle(Q(config.title));
     setWindowTitle(QStringLiteral("%1 (%2)").arg(Q(GetMachineName()), AppTitle()));
+    ShowTitleInTaskbar();
     UpdateDir = config.update;
 
     // Disabling is never undone by a later load.

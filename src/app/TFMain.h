@@ -151,6 +151,7 @@ private:
     void ApplyConfig(const TreeConfig& config);
     void SelectFirstNode();
     void SetOuterGeometry(const QRect& outer);
+    void ShowTitleInTaskbar();
     void FitFrameToOuter();
     void TreeContextMenu(const QPoint& pos);
 

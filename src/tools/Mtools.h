@@ -35,4 +35,8 @@ void Delay(std::uint32_t ms);
 // Bits per pixel of the screen (32 on the usual 24-plane X11 display).
 int ScreenColorDepth();
 
+// Makes `text` (UTF-8) the text that taskbars show for the top-level X11 window `window`, in
+// place of its caption. Does nothing without X11 or without a window.
+void SetTaskbarText(std::uintptr_t window, const std::string& text);
+
 } // namespace tavorin

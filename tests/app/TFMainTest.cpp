@@ -25,6 +25,7 @@
 #include <QWindow>
 #include <filesystem>
 #include <fstream>
+#include <xcb/xcb.h>
 
 namespace tavorin {
 namespace {
@@ -73,6 +74,26 @@ protected:
         for (int i = 0; i < w.Tree->topLevelItemCount(); ++i)
             out.push_back(w.Tree->topLevelItem(i)->text(0).toStdString());
         return out;
+    }
+    // What a taskbar reads as the window's text, straight from the X server.
+    static std::string TaskbarText(const QWidget& w) {
+        auto* conn = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        using Owned = std::unique_ptr<void, decltype(&std::free)>;
+        const auto atom = [conn](const char* name) {
+            auto* r = xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, std::strlen(name), name),
+                                            nullptr);
+            const Owned owned(r, &std::free);
+            return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+        };
+        auto* r =
+            xcb_get_property_reply(conn,
+                                   xcb_get_property(conn, 0, w.winId(), atom("_NET_WM_ICON_NAME"),
+                                                    atom("UTF8_STRING"), 0, 1024),
+                                   nullptr);
+        const Owned owned(r, &std::free);
+        return r ? std::string(static_cast<const char*>(xcb_get_property_value(r)),
+                               xcb_get_property_value_length(r))
+                 : std::string();
     }
     static void ShowActive(TFMain& w) {
         w.show();
@@ -200,6 +221,16 @@ TEST_F(Window, TabSwitchReloadsAndKeepsWhatMayNotBeUndone) {
     EXPECT_FALSE(w->Serverdateibearbeiten1->isEnabled());
     EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(w->rdpbox->isChecked());
+}
+
+TEST_F(Window, TaskbarShowsTheApplicationTitle) {
+    Write("daten/Buero.ini", "[Config]\nTitle=Büro\n[A]\nRoot=Büro\n");
+    Write("daten/Technik.ini", "[Config]\nTitle=Technik\n[A]\nRoot=Technik\n");
+    auto w = Start({"buero.ini"});
+    ShowActive(*w);
+    EXPECT_EQ(TaskbarText(*w), "Büro"); // the title loaded before the window existed
+    w->tab->tabs()->setCurrentIndex(1);
+    EXPECT_EQ(TaskbarText(*w), "Technik");
 }
 
 TEST_F(Window, TabKeyGoesFromTheTsBoxToTheTabsThenTheTree) {
