@@ -1,0 +1,51 @@
+// Any bytes as a tree file: the reader must neither crash nor break the rules it promises.
+#include "tools/Mtools.h"
+#include "tree/IniFile.h"
+#include "tree/TextDecode.h"
+#include "tree/TreeFile.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+void Require(bool ok) {
+    if (!ok)
+        std::abort();
+}
+
+size_t CodePoints(const std::string& utf8) {
+    size_t n = 0;
+    for (unsigned char c : utf8)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// What the reader hands on is text the rest of the program can take as UTF-8, within the
+// value length limit.
+void RequireValue(const std::string& value) {
+    Require(tavorin::IsValidUtf8(value));
+    Require(CodePoints(value) <= tavorin::IniFile::kMaxValueChars);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace tavorin;
+    const IniFile ini = IniFile::FromBytes(std::string(reinterpret_cast<const char*>(data), size));
+    TreeFileContent content = ReadTreeFile(ini, true);
+    for (const TreeFolder& folder : content.folders) {
+        RequireValue(folder.caption);
+        Require(folder.caption != "*"); // an empty one is a folder, "*" ends the walk
+        for (const TreeEntry& entry : folder.entries) {
+            RequireValue(entry.caption);
+            Require(!entry.caption.empty());
+            RequireValue(entry.data.Command);
+            Require(Unscramble(Unscramble(entry.data.Params)) == entry.data.Params);
+        }
+    }
+    const size_t folders = content.folders.size();
+    SortTree(content.folders);
+    Require(content.folders.size() == folders);
+    return 0;
+}
