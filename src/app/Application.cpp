@@ -29,6 +29,21 @@ UserDialogs* g_dialogs = nullptr;
 
 } // namespace
 
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    setQuitOnLastWindowClosed(false);
+}
+
+bool Application::event(QEvent* e) {
+    // The session manager's "die" arrives as Quit, which QApplication answers by closing every
+    // window first: the main window's close handler would run, and an error in it would keep
+    // the program alive through the end of the session.
+    if (e->type() == QEvent::Quit) {
+        Terminate();
+        return true;
+    }
+    return QApplication::event(e);
+}
+
 QString AppTitle() {
     return Title();
 }

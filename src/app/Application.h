@@ -2,10 +2,22 @@
 // Application-wide state and services: the title, the standard error box, the end request.
 #include "tools/Error.h"
 
+#include <QApplication>
 #include <QString>
 #include <exception>
 
 namespace tavorin {
+
+// The program's QApplication. Windows close only when the program closes them: the last one
+// closing does not end the program, and neither does the end of the desktop session, which
+// ends the program as Terminate does, without closing the main window.
+class Application : public QApplication {
+public:
+    Application(int& argc, char** argv);
+
+protected:
+    bool event(QEvent* e) override;
+};
 
 // The application title: caption of message boxes and of the standard error box.
 QString AppTitle();

@@ -40,10 +40,9 @@ int main(int argc, char** argv) {
     std::jthread fonts([] { FcInit(); });
     // Taken before Qt removes its own options, and as bytes: a set's name need not be UTF-8.
     std::vector<std::string> args(argv + 1, argv + argc);
-    QApplication app(argc, argv);
+    tavorin::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavorin"));
     QApplication::setOrganizationName(QStringLiteral("Quibex"));
-    QApplication::setQuitOnLastWindowClosed(false); // the window decides when the program ends
 
     // All user-visible text is German, the standard dialogs' buttons included.
     QTranslator qtGerman;

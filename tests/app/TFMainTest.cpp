@@ -414,6 +414,20 @@ TEST_F(Window, AltF4InTheTreeEndsWithoutClosingTheWindow) {
     EXPECT_TRUE(w->isVisible()); // terminated: no close, no FormClose
 }
 
+TEST_F(Window, SessionEndEndsWithoutClosingTheWindow) {
+    auto w = Start();
+    ShowActive(*w);
+    bool ranToTheEnd = false;
+    QTimer::singleShot(0, w.get(), [&] {
+        QEvent quit(QEvent::Quit); // how the session manager's "die" reaches the application
+        QCoreApplication::sendEvent(qApp, &quit);
+        ranToTheEnd = true;
+    });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(ranToTheEnd);
+    EXPECT_TRUE(w->isVisible()); // no close, no FormClose
+}
+
 TEST_F(Window, CloseEndsTheProgramAfterTheRunningHandler) {
     auto w = Start();
     ShowActive(*w);

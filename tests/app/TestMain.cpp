@@ -1,10 +1,10 @@
 // Window tests run in one QApplication on the private Xvfb that xvfb-run.sh starts.
-#include <QApplication>
+#include "app/Application.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
+    tavorin::Application app(argc, argv);
     return RUN_ALL_TESTS();
 }
