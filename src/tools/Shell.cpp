@@ -4,6 +4,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <cstdio>
+#include <fstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,9 +63,20 @@ std::vector<std::string> SplitCommandLine(const std::string& params) {
 
 namespace {
 
+// A program the system can run: the execute bit, and a binary or a script. The bit alone does
+// not tell, since Windows shares and USB drives are often mounted with every file executable;
+// a document there must still open as a document.
 bool IsExecutableFile(const std::string& path) {
     struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(path.c_str(), X_OK) != 0)
+        return false;
+    char head[4] = {};
+    std::ifstream in(path, std::ios::binary);
+    in.read(head, sizeof head);
+    const std::string_view start(head, static_cast<size_t>(in.gcount()));
+    return start.starts_with("#!") || start == std::string_view("\x7F"
+                                                                "ELF",
+                                                                4);
 }
 
 } // namespace

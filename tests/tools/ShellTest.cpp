@@ -59,12 +59,20 @@ TEST_F(ShellDir, ExecutablesStartWithSplitArgumentsEverythingElseGoesToTheOpener
     const std::string prog = MakeScript("prog", "");
     const std::string doc = dir + "/brief.odt";
     std::ofstream(doc) << "x";
+    // Shares mounted from Windows mark every file executable.
+    const std::string markedDoc = dir + "/Telefonliste.pdf";
+    std::ofstream(markedDoc) << "%PDF-1.4";
+    fs::permissions(markedDoc, fs::perms::owner_all);
+    const std::string binary = dir + "/werkzeug";
+    fs::copy_file("/bin/true", binary);
     const auto path = [&](const std::string& name) {
         return name == "bekannt" ? std::string("/usr/bin/bekannt") : std::string();
     };
     EXPECT_EQ(PlanOpen(prog, "-a \"b c\"", path), (StartPlan{prog, {"-a", "b c"}}));
     EXPECT_EQ(PlanOpen("bekannt", "x", path), (StartPlan{"/usr/bin/bekannt", {"x"}}));
+    EXPECT_EQ(PlanOpen(binary, "x", path), (StartPlan{binary, {"x"}}));
     EXPECT_EQ(PlanOpen(doc, "ignored", path), (StartPlan{"xdg-open", {doc}}));
+    EXPECT_EQ(PlanOpen(markedDoc, "", path), (StartPlan{"xdg-open", {markedDoc}}));
     EXPECT_EQ(PlanOpen(dir, "", path), (StartPlan{"xdg-open", {dir}})); // a folder
     EXPECT_EQ(PlanOpen("unbekannt", "", path), (StartPlan{"xdg-open", {"unbekannt"}}));
     EXPECT_EQ(PlanOpen("https://intranet/", "", path),
