@@ -74,9 +74,8 @@ bool IsExecutableFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     in.read(head, sizeof head);
     const std::string_view start(head, static_cast<size_t>(in.gcount()));
-    return start.starts_with("#!") || start == std::string_view("\x7F"
-                                                                "ELF",
-                                                                4);
+    constexpr std::string_view kElf = "\177ELF";
+    return start.starts_with("#!") || start == kElf;
 }
 
 } // namespace
