@@ -56,6 +56,9 @@ std::vector<std::string> ConfigSetFiles(const std::string& dataDir, const std::s
 }
 
 std::string DropLastChars(const std::string& name, size_t count) {
+    // A name that is not UTF-8 is Windows-1252, one byte a character.
+    if (!IsValidUtf8(name))
+        return name.size() > count ? name.substr(0, name.size() - count) : std::string();
     const size_t chars = DecodeUtf8(name).size();
     if (chars <= count)
         return {};

@@ -27,7 +27,8 @@ struct TabSet {
 };
 TabSet DiscoverTabs(const std::vector<std::string>& names, const std::string& configName);
 
-// A name without its last `count` characters (UTF-8 aware); empty when it has no more.
+// A name without its last `count` characters, of UTF-8 or else of Windows-1252; empty when it
+// has no more.
 std::string DropLastChars(const std::string& name, size_t count);
 
 } // namespace tavorin

@@ -102,6 +102,11 @@ TEST(Tabs, TextDropsTheLastFourCharactersWholeCharacters) {
               (std::vector<std::string>{"Büro", "Straße"}));
     EXPECT_EQ(DropLastChars("äöü", 4), "");
     EXPECT_EQ(DropLastChars("äöüß.ini", 4), "äöüß");
+    // Windows-1252 names, with bytes that would continue a UTF-8 sequence ("°", "€").
+    const std::vector<std::string> names = {"a\260b.ini", "\200uro.ini"};
+    EXPECT_EQ(DiscoverTabs(names, "a\260b.ini").texts,
+              (std::vector<std::string>{"a\260b", "\200uro"}));
+    EXPECT_EQ(DiscoverTabs(names, "\200URO.INI").selected, 1);
 }
 
 TEST(Listing, NameOrderFoldsAsciiCaseFirst) {
