@@ -491,10 +491,15 @@ void TFMain::ApplyConfig(const TreeConfig& config) {
     rdphost->resize(p.rdphostWidth, rdphost->height());
 
     if (config.onTop && !(windowFlags() & Qt::WindowStaysOnTopHint)) {
-        const bool visible = isVisible();
-        setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        if (visible)
-            show();
+        const Qt::WindowFlags flags = windowFlags() | Qt::WindowStaysOnTopHint;
+        if (QWindow* window = windowHandle()) {
+            // Told to the existing window: new widget flags would hide it and show it again,
+            // taking away its focus.
+            overrideWindowFlags(flags);
+            window->setFlags(flags);
+        } else {
+            setWindowFlags(flags);
+        }
     }
     FadeEnabled = config.fade;
 

@@ -75,25 +75,35 @@ protected:
             out.push_back(w.Tree->topLevelItem(i)->text(0).toStdString());
         return out;
     }
-    // What a taskbar reads as the window's text, straight from the X server.
-    static std::string TaskbarText(const QWidget& w) {
+    // A property of the window as the X server holds it, as bytes.
+    static std::string Property(const QWidget& w, const char* name, const char* type) {
         auto* conn = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
         using Owned = std::unique_ptr<void, decltype(&std::free)>;
-        const auto atom = [conn](const char* name) {
-            auto* r = xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, std::strlen(name), name),
-                                            nullptr);
-            const Owned owned(r, &std::free);
-            return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
-        };
-        auto* r =
-            xcb_get_property_reply(conn,
-                                   xcb_get_property(conn, 0, w.winId(), atom("_NET_WM_ICON_NAME"),
-                                                    atom("UTF8_STRING"), 0, 1024),
-                                   nullptr);
+        auto* r = xcb_get_property_reply(
+            conn, xcb_get_property(conn, 0, w.winId(), Atom(name), Atom(type), 0, 1024), nullptr);
         const Owned owned(r, &std::free);
         return r ? std::string(static_cast<const char*>(xcb_get_property_value(r)),
-                               xcb_get_property_value_length(r))
+                               static_cast<size_t>(xcb_get_property_value_length(r)))
                  : std::string();
+    }
+    static xcb_atom_t Atom(const char* name) {
+        auto* conn = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        auto* r =
+            xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, std::strlen(name), name), nullptr);
+        const std::unique_ptr<void, decltype(&std::free)> owned(r, &std::free);
+        return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }
+    // What a taskbar reads as the window's text.
+    static std::string TaskbarText(const QWidget& w) {
+        return Property(w, "_NET_WM_ICON_NAME", "UTF8_STRING");
+    }
+    static bool StaysAbove(const QWidget& w) {
+        const std::string state = Property(w, "_NET_WM_STATE", "ATOM");
+        const xcb_atom_t above = Atom("_NET_WM_STATE_ABOVE");
+        for (size_t i = 0; i + sizeof above <= state.size(); i += sizeof above)
+            if (std::memcmp(state.data() + i, &above, sizeof above) == 0)
+                return true;
+        return false;
     }
     static void ShowActive(TFMain& w) {
         w.show();
@@ -221,6 +231,32 @@ TEST_F(Window, TabSwitchReloadsAndKeepsWhatMayNotBeUndone) {
     EXPECT_FALSE(w->Serverdateibearbeiten1->isEnabled());
     EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(w->rdpbox->isChecked());
+}
+
+TEST_F(Window, ASetThatKeepsTheWindowOnTopLeavesItActiveWithItsFocus) {
+    Write("daten/Buero.ini", "[Config]\nonTop=0\n[A]\nRoot=Büro\n");
+    Write("daten/Technik.ini", "[Config]\nonTop=1\n[A]\nRoot=Technik\n");
+    auto w = Start({"buero.ini"});
+    ShowActive(*w);
+    w->Tree->setFocus();
+    ASSERT_FALSE(StaysAbove(*w));
+    int hides = 0;
+    struct HideCounter : QObject {
+        int& hides;
+        explicit HideCounter(int& h) : hides(h) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            hides += e->type() == QEvent::Hide;
+            return false;
+        }
+    } counter(hides);
+    w->installEventFilter(&counter);
+
+    w->tab->tabs()->setCurrentIndex(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return StaysAbove(*w); }));
+    EXPECT_EQ(hides, 0);
+    EXPECT_TRUE(w->isActiveWindow());
+    EXPECT_EQ(QApplication::focusWidget(), w->Tree);
+    w->removeEventFilter(&counter);
 }
 
 TEST_F(Window, TaskbarShowsTheApplicationTitle) {
