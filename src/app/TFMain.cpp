@@ -506,11 +506,10 @@ void TFMain::ApplyConfig(const TreeConfig& config) {
     const std::int32_t row = config.lastsize ? LastSize : config.tsSize;
     abox->setCurrentIndex(row >= 0 && row < abox->count() ? row : -1);
 
-    if (config.fontSize > 0) {
-        QFont f = Tree->font();
-        f.setPointSize(config.fontSize);
-        Tree->setFont(f);
-    }
+    // A size of nothing takes the design's, not the one the set before left behind.
+    QFont f = Tree->font();
+    f.setPointSize(config.fontSize > 0 ? config.fontSize : TreeConfig{}.fontSize);
+    Tree->setFont(f);
 
     tsc->setVisible(config.tsbox);
     rdpbox->setChecked(!tsc->isHidden());

@@ -197,6 +197,19 @@ TEST_F(Window, DesignFacesAreThoseOfTheFontLists) {
     EXPECT_EQ(w->Tree->font().pointSize(), 8);
 }
 
+TEST_F(Window, EveryLoadSetsTheTreeFontSize) {
+    Write("daten/a.ini", "[Config]\nfontsize=20\n[A]\nRoot=a\n");
+    Write("daten/b.ini", "[Config]\nfontsize=0\n[A]\nRoot=b\n");
+    Write("daten/c.ini", "[Config]\nfontsize=14\n[A]\nRoot=c\n");
+    Write("daten/d.ini", "[Config]\nfontsize=-3\n[A]\nRoot=d\n");
+    auto w = Start({"a.ini"});
+    EXPECT_EQ(w->Tree->font().pointSize(), 20);
+    for (const auto& [tab, size] : {std::pair{1, 8}, {2, 14}, {3, 8}}) {
+        w->tab->tabs()->setCurrentIndex(tab);
+        EXPECT_EQ(w->Tree->font().pointSize(), size) << tab;
+    }
+}
+
 TEST_F(Window, OneArgumentNamesTheSetTwoAreIgnored) {
     Write("daten/Buero.ini", "[A]\nRoot=Büro\n");
     Write("daten/Technik.ini", "[A]\nRoot=Technik\n");
