@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QLocale>
 
 namespace tavorin {
@@ -55,7 +57,7 @@ TEST(TreeFile, SectionsGoOnPastZByCharacterCode) {
 }
 
 TEST(TreeFile, EntryRecords) {
-    const std::string scrambled = Unscramble("/h:srv01 /u:%username%");
+    const std::string scrambled = Unscramble("/h:srv01 /u:%username% /c"); // "c" becomes DEL
     const TreeFileContent c = Read("[A]\nRoot=a\nexpand=1\n"
                                    "0b=plain\n0d=prog\n0p=-x \"y z\"\n"
                                    "1b=nocommand\n"
@@ -70,8 +72,19 @@ TEST(TreeFile, EntryRecords) {
     ASSERT_EQ(e.size(), 4u);
     EXPECT_EQ(e[0].data, (Tdaten{"prog", "-x \"y z\"", false}));
     EXPECT_EQ(e[1].data, (Tdaten{"", "", false}));
-    EXPECT_EQ(e[2].data, (Tdaten{"?TSC", "/h:srv01 /u:%username%", false}));
+    EXPECT_EQ(e[2].data, (Tdaten{"?TSC", "/h:srv01 /u:%username% /c", false}));
     EXPECT_EQ(e[3].data, (Tdaten{"k", scrambled, true}));
+}
+
+TEST(TreeFile, TheExampleSetReadsAsItsCaptionsSay) {
+    const TreeFileContent c = LoadTreeFile(TAVORIN_SOURCE_DIR "/examples/daten/tavorin.ini");
+    const auto folder = std::find_if(c.folders.begin(), c.folders.end(), [](const TreeFolder& f) {
+        return f.caption == "Terminalserver";
+    });
+    ASSERT_NE(folder, c.folders.end());
+    ASSERT_GE(folder->entries.size(), 2u);
+    EXPECT_EQ(folder->entries[1].caption, "Buchhaltung (TS02, Konsole)");
+    EXPECT_EQ(folder->entries[1].data.Params, "/h:ts02 /u:%administrator% /c");
 }
 
 TEST(TreeFile, LargeFileWithLongValuesAndCrLf) {
