@@ -50,6 +50,9 @@ protected:
 TabControl::TabControl(QWidget* parent) : QWidget(parent), m_tabs(new QTabBar(this)) {
     m_tabs->setShape(QTabBar::RoundedEast);
     m_tabs->setExpanding(false);
+    // More sets than the height holds scroll, rather than stretch the window past the screen.
+    m_tabs->setUsesScrollButtons(true);
+    m_tabs->setSizePolicy(m_tabs->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
     m_tabs->setAttribute(Qt::WA_Hover);
     m_tabs->hide();
     auto* layout = new QHBoxLayout(this);

@@ -282,6 +282,27 @@ TEST_F(Window, TaskbarShowsTheApplicationTitle) {
     EXPECT_EQ(TaskbarText(*w), "Technik");
 }
 
+TEST_F(Window, ManySetsStillFitTheWindowToTheScreen) {
+    for (const char* name : {"Abrechnung", "Buchhaltung", "Controlling", "Disposition", "Einkauf",
+                             "Fertigung", "Geschaeftsfuehrung", "Hausverwaltung", "Inventur",
+                             "Justiziariat", "Kantine", "Logistik", "Marketing", "Nachwuchs",
+                             "Organisation", "Personal", "Qualitaet", "Revision", "Zentrale"})
+        Write(std::string("daten/") + name + ".ini", "[Config]\ntsbox=1\n[A]\nRoot=x\n");
+    auto w = Start({"zentrale.ini"});
+    ShowActive(*w);
+    const QRect placed = w->OuterGeometry();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->frameGeometry() == placed; }))
+        << w->frameGeometry().height() << " > " << placed.height();
+    const QRect tsc(w->tsc->mapToGlobal(QPoint(0, 0)), w->tsc->size());
+    EXPECT_TRUE(w->screen()->geometry().contains(tsc));
+    // The selected tab, the last, can be seen.
+    QTabBar* bar = w->tab->tabs();
+    const int last = bar->count() - 1;
+    EXPECT_EQ(bar->tabText(last), "Zentrale");
+    EXPECT_EQ(bar->currentIndex(), last);
+    EXPECT_TRUE(bar->rect().contains(bar->tabRect(last)));
+}
+
 TEST_F(Window, TabKeyGoesFromTheTsBoxToTheTabsThenTheTree) {
     Write("daten/Buero.ini", "[Config]\ntsbox=1\n[A]\nRoot=Büro\n");
     Write("daten/Technik.ini", "[A]\nRoot=Technik\n");
