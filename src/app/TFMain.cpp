@@ -203,7 +203,7 @@ void TFMain::BuildDesign() {
 
     tab = new TabControl(this);
     tab->setObjectName(QStringLiteral("tab"));
-    tab->setToolTip(QStringLiteral("Schaltet die Struktur um"));
+    tab->tabs()->setToolTip(QStringLiteral("Schaltet die Struktur um")); // the tree has none
 
     Tree = new QTreeWidget(tab);
     Tree->setObjectName(QStringLiteral("Tree"));

@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QWindow>
 #include <filesystem>
@@ -301,6 +302,24 @@ TEST_F(Window, ManySetsStillFitTheWindowToTheScreen) {
     EXPECT_EQ(bar->tabText(last), "Zentrale");
     EXPECT_EQ(bar->currentIndex(), last);
     EXPECT_TRUE(bar->rect().contains(bar->tabRect(last)));
+}
+
+TEST_F(Window, TheTabsHaveAHintTheTreeHasNone) {
+    Write("daten/Buero.ini", "[A]\nRoot=Büro\n");
+    Write("daten/Technik.ini", "[A]\nRoot=Technik\n");
+    auto w = Start({"buero.ini"});
+    ShowActive(*w);
+    const auto hintOver = [](QWidget* widget) {
+        QToolTip::hideText();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+        const QPoint pos(5, 5);
+        QHelpEvent e(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
+        QApplication::sendEvent(widget, &e);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(hintOver(w->tab->tabs()), "Schaltet die Struktur um");
+    EXPECT_EQ(hintOver(w->Tree->viewport()), "");
+    QToolTip::hideText();
 }
 
 TEST_F(Window, TabKeyGoesFromTheTsBoxToTheTabsThenTheTree) {
