@@ -38,9 +38,13 @@ int main(int argc, char** argv) {
     // largest single cost before the window can be shown. Read here beside the application's
     // construction, they are ready when Qt asks; the window waits for them.
     std::jthread fonts([] { FcInit(); });
-    // Taken before Qt removes its own options, and as bytes: a set's name need not be UTF-8.
+    // As bytes: a set's name need not be UTF-8.
     std::vector<std::string> args(argv + 1, argv + argc);
-    tavorin::Application app(argc, argv);
+    // The command line belongs to the program alone. Qt sees none of it, so "-reverse" is a
+    // set's name (or one of two ignored arguments) and never turns the window around.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    tavorin::Application app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("tavorin"));
     QApplication::setOrganizationName(QStringLiteral("Quibex"));
 

@@ -120,12 +120,17 @@ TEST_F(Launcher, ArgumentChoosesTheSetAndTabsWidenTheWindow) {
     ExpectFrame(*id, {1070, 0, 210, 770});
 }
 
-// Qt's own options ("-reverse") are arguments like any other: two arguments name no set.
+// Qt's own options are arguments like any other: two arguments name no set, and Qt does not
+// act on them ("-name" would rename the window's class).
 TEST_F(Launcher, ArgumentsCountAsTheSystemPassesThem) {
     box.WriteSet("tavorin.ini", "[Config]\nTitle=Haupt\n\n[A]\nRoot=Eins\n");
-    box.WriteSet("zweite.ini", "[Config]\nTitle=Zweite\n\n[A]\nRoot=Zwei\n");
-    ASSERT_TRUE(box.Start({"zweite.ini", "-reverse"}));
-    EXPECT_TRUE(WaitForWindow(Caption("Haupt")));
+    box.WriteSet("anders.ini", "[Config]\nTitle=Anders\n\n[A]\nRoot=Zwei\n");
+    ASSERT_TRUE(box.Start({"-name", "anders.ini"}));
+    const std::optional<std::string> id = WaitForWindow(Caption("Haupt"));
+    ASSERT_TRUE(id);
+    const std::string windowClass = RunTool({"xprop", "-id", *id, "WM_CLASS"}).out;
+    EXPECT_NE(windowClass.find("tavorin"), std::string::npos) << windowClass;
+    EXPECT_EQ(windowClass.find("anders"), std::string::npos) << windowClass;
 }
 
 // A set copied from elsewhere may have a Windows-1252 name; the argument finds it byte for byte.
