@@ -15,6 +15,7 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -82,6 +83,23 @@ public:
             painter->fillRect(option.rect, option.palette.color(QPalette::Midlight));
         QStyledItemDelegate::paint(painter, option, index);
     }
+};
+
+// Tells when the rows have been laid out anew: after a folder opened or closed (also when the
+// view deferred it), new items, another font or size.
+class LaidOutTree : public QTreeWidget {
+public:
+    LaidOutTree(QWidget* parent, std::function<void()> laidOut)
+        : QTreeWidget(parent), m_laidOut(std::move(laidOut)) {}
+
+protected:
+    void updateGeometries() override {
+        QTreeWidget::updateGeometries();
+        m_laidOut();
+    }
+
+private:
+    std::function<void()> m_laidOut;
 };
 
 QString Q(const std::string& s) {
@@ -205,7 +223,7 @@ void TFMain::BuildDesign() {
     tab->setObjectName(QStringLiteral("tab"));
     tab->tabs()->setToolTip(QStringLiteral("Schaltet die Struktur um")); // the tree has none
 
-    Tree = new QTreeWidget(tab);
+    Tree = new LaidOutTree(tab, [this] { FitTreeColumnLater(); });
     Tree->setObjectName(QStringLiteral("Tree"));
     Tree->setColumnCount(1);
     Tree->setHeaderHidden(true);
@@ -218,6 +236,9 @@ void TFMain::BuildDesign() {
     Tree->setItemDelegate(new HotTrackDelegate(Tree));
     Tree->setIndentation(19);
     Tree->setUniformRowHeights(true);
+    Tree->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    Tree->header()->setStretchLastSection(false); // the column's width is fitted, see below
+    Tree->header()->setMinimumSectionSize(1);
     Tree->setSortingEnabled(false); // sorted by the loader with the locale's collation
     Tree->setContextMenuPolicy(Qt::CustomContextMenu);
     Tree->setFont(DesignFont(QStringLiteral("Arial")));
@@ -464,6 +485,23 @@ void TFMain::LoadTree() {
         if (m_folders[i].expand)
             Tree->topLevelItem(static_cast<int>(i))->setExpanded(true);
     SelectFirstNode();
+}
+
+// Captions longer than the tree is wide widen its one column, and the tree scrolls sideways;
+// the column never gets narrower than the tree, so a selected row stays lit across. Measured
+// once the changes of the running handler are all made.
+void TFMain::FitTreeColumnLater() {
+    if (m_fitPending)
+        return;
+    m_fitPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_fitPending = false;
+            const int content = static_cast<const QAbstractItemView*>(Tree)->sizeHintForColumn(0);
+            Tree->header()->resizeSection(0, std::max(content, Tree->viewport()->width()));
+        },
+        Qt::QueuedConnection);
 }
 
 void TFMain::ApplyConfig(const TreeConfig& config) {

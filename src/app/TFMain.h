@@ -152,6 +152,7 @@ private:
     void SelectFirstNode();
     void SetOuterGeometry(const QRect& outer);
     void ShowTitleInTaskbar();
+    void FitTreeColumnLater();
     void FitFrameToOuter();
     void TreeContextMenu(const QPoint& pos);
 
@@ -162,6 +163,7 @@ private:
     QRect m_outer;
     QMargins m_fittedFrame;
     bool m_shown = false;
+    bool m_fitPending = false;
 };
 
 } // namespace tavorin

@@ -12,10 +12,12 @@
 #include <QCursor>
 #include <QFontInfo>
 #include <QFrame>
+#include <QHeaderView>
 #include <QHoverEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -304,6 +306,29 @@ TEST_F(Window, ManySetsStillFitTheWindowToTheScreen) {
     EXPECT_TRUE(bar->rect().contains(bar->tabRect(last)));
 }
 
+TEST_F(Window, LongCaptionsScrollSidewaysShortRowsSpanTheTree) {
+    const QString longCaption =
+        QStringLiteral("Ein sehr langer Eintrag, der weit über den Rand des Baums hinausreicht");
+    Write("daten/tavorin.ini",
+          "[A]\nRoot=Lang\nexpand=1\n0b=" + longCaption.toStdString() + "\n[B]\nRoot=Kurz\n0b=x\n");
+    auto w = Start();
+    ShowActive(*w);
+    QTreeWidgetItem* folder = w->Tree->findItems(QStringLiteral("Lang"), Qt::MatchExactly)[0];
+    const QTreeWidgetItem* entry = folder->child(0);
+    const auto shownWhole = [&] {
+        const QRect row = w->Tree->visualItemRect(entry);
+        return row.isValid() &&
+               w->Tree->header()->sectionSize(0) >=
+                   row.left() + w->Tree->fontMetrics().horizontalAdvance(longCaption);
+    };
+    EXPECT_TRUE(QTest::qWaitFor(shownWhole));
+    EXPECT_GT(w->Tree->horizontalScrollBar()->maximum(), 0);
+
+    folder->setExpanded(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->Tree->horizontalScrollBar()->maximum() == 0; }));
+    EXPECT_GE(w->Tree->header()->sectionSize(0), w->Tree->viewport()->width());
+}
+
 TEST_F(Window, TheTabsHaveAHintTheTreeHasNone) {
     Write("daten/Buero.ini", "[A]\nRoot=Büro\n");
     Write("daten/Technik.ini", "[A]\nRoot=Technik\n");
@@ -407,10 +432,11 @@ TEST_F(Window, TheRowUnderTheMouseLightsUpUnlessSelected) {
     const QRgb lit = w->Tree->palette().color(QPalette::Midlight).rgb();
     const QRgb plain = w->Tree->palette().color(QPalette::Base).rgb();
     ASSERT_NE(lit, plain);
-    // Sample the right end of a row, where no text is drawn.
+    // Sample the right end of a row in view, where no text is drawn.
     auto colourOf = [&](QTreeWidgetItem* item) {
         const QRect r = w->Tree->visualItemRect(item);
-        return w->Tree->viewport()->grab().toImage().pixel(r.right() - 2, r.center().y());
+        const int x = std::min(r.right(), w->Tree->viewport()->width() - 1) - 2;
+        return w->Tree->viewport()->grab().toImage().pixel(x, r.center().y());
     };
     QTreeWidgetItem* selected = w->Tree->currentItem();
     QTreeWidgetItem* other = w->Tree->topLevelItem(1);
