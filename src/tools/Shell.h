@@ -20,8 +20,9 @@ struct StartPlan {
 };
 
 // How `file` is opened: a path with the execute bit that holds a binary or a script ("#!"), or
-// a bare name that `findOnPath` resolves, starts as a program with `params` split into arguments; anything else (document, folder,
-// URL) goes to the desktop opener "xdg-open". An empty `file` yields nothing.
+// a bare name that `findOnPath` resolves, starts as a program with `params` split into
+// arguments; anything else (document, folder, URL) goes to the desktop opener "xdg-open". An
+// empty `file` yields nothing.
 std::optional<StartPlan> PlanOpen(const std::string& file, const std::string& params,
                                   const std::function<std::string(const std::string&)>& findOnPath);
 
