@@ -20,9 +20,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStringList>
+#include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QToolButton>
@@ -102,6 +104,21 @@ private:
     std::function<void()> m_laidOut;
 };
 
+// As on Windows, a disabled menu entry can be highlighted. An access key shared by a disabled
+// entry and others ("&Bearbeiten", "&Beenden") then moves on from entry to entry; otherwise it
+// would stop at the disabled one for good.
+class MenuStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == SH_Menu_AllowActiveAndDisabled)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
@@ -146,7 +163,10 @@ TFMain::TFMain(std::vector<std::string> args, std::string programDir, QWidget* p
     Guarded([this] { FormCreate(); });
 }
 
-TFMain::~TFMain() = default;
+TFMain::~TFMain() {
+    if (m_menuStyle)
+        Menu1->setStyle(nullptr);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Design
@@ -274,8 +294,8 @@ void TFMain::BuildDesign() {
 }
 
 void TFMain::BuildMenus() {
-    auto entry = [this](QMenu* menu, const char* name, const QString& caption,
-                        const QKeySequence& shortcut = {}, bool checkable = false) {
+    auto entry = [](QMenu* menu, const char* name, const QString& caption,
+                    const QKeySequence& shortcut = {}, bool checkable = false) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
         a->setShortcut(shortcut);
@@ -285,6 +305,13 @@ void TFMain::BuildMenus() {
     };
 
     Menu1 = new QMenu(this);
+    // Set when first shown: a style of its own costs start-up time.
+    connect(Menu1, &QMenu::aboutToShow, this, [this] {
+        if (!m_menuStyle) {
+            m_menuStyle = std::make_unique<MenuStyle>(QStyleFactory::create(style()->name()));
+            Menu1->setStyle(m_menuStyle.get());
+        }
+    });
     Menu1->setObjectName(QStringLiteral("Menu1"));
     rdpbox = entry(Menu1, "rdpbox", QStringLiteral("TS-Box anzeigen"),
                    QKeySequence(Qt::CTRL | Qt::Key_T), true);

@@ -18,8 +18,11 @@
 #include <QRect>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class QStyle;
 
 class QAction;
 class QComboBox;
@@ -164,6 +167,7 @@ private:
     QMargins m_fittedFrame;
     bool m_shown = false;
     bool m_fitPending = false;
+    std::unique_ptr<QStyle> m_menuStyle; // Menu1's; it leaves the menu before it goes
 };
 
 } // namespace tavorin

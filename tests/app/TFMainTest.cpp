@@ -500,6 +500,24 @@ TEST_F(Window, MenuShortcutsActOnlyWhileTheTreeHasTheFocus) {
     }
 }
 
+TEST_F(Window, AnAccessKeySharedWithADisabledEntryReachesTheNext) {
+    auto w = Start(); // no editor beside the program: "&Bearbeiten" is disabled
+    ASSERT_FALSE(w->Bearbeiten1->isEnabled());
+    ShowActive(*w);
+    QTimer::singleShot(0, w.get(), [&] {
+        w->Menu1->popup(w->mapToGlobal(QPoint(0, 0)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w->Menu1));
+        QTest::keyClick(w->Menu1, Qt::Key_B); // "&Bearbeiten", highlighted only
+        QTest::keyClick(w->Menu1, Qt::Key_B); // "&Beenden"
+        QTest::keyClick(w->Menu1, Qt::Key_Return);
+    });
+    QTimer guard; // in case it never ends; gone with the test
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(5000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
 TEST_F(Window, EscInTheTreeClosesEscInTheHostBoxDoesNot) {
     Write("daten/tavorin.ini", "[Config]\ntsbox=1\n[A]\nRoot=a\n");
     auto w = Start();
