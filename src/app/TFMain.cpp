@@ -56,6 +56,8 @@ TabControl::TabControl(QWidget* parent) : QWidget(parent), m_tabs(new QTabBar(th
     // More sets than the height holds scroll, rather than stretch the window past the screen.
     m_tabs->setUsesScrollButtons(true);
     m_tabs->setSizePolicy(m_tabs->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
+    for (QToolButton* arrow : m_tabs->findChildren<QToolButton*>())
+        arrow->setFocusPolicy(Qt::NoFocus); // not a stop of the Tab key
     m_tabs->setAttribute(Qt::WA_Hover);
     m_tabs->hide();
     auto* layout = new QHBoxLayout(this);

@@ -28,6 +28,7 @@
 #include <QWindow>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <xcb/xcb.h>
 
 namespace tavorin {
@@ -304,6 +305,14 @@ TEST_F(Window, ManySetsStillFitTheWindowToTheScreen) {
     EXPECT_EQ(bar->tabText(last), "Zentrale");
     EXPECT_EQ(bar->currentIndex(), last);
     EXPECT_TRUE(bar->rect().contains(bar->tabRect(last)));
+    // The strip's scroll arrows are no stops of the Tab key.
+    w->rdphost->setFocus();
+    std::vector<QWidget*> visited;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.push_back(QApplication::focusWidget());
+    }
+    EXPECT_EQ(visited, (std::vector<QWidget*>{w->abox, bar, w->Tree, w->rdphost}));
 }
 
 TEST_F(Window, LongCaptionsScrollSidewaysShortRowsSpanTheTree) {
@@ -345,6 +354,27 @@ TEST_F(Window, TheTabsHaveAHintTheTreeHasNone) {
     EXPECT_EQ(hintOver(w->tab->tabs()), "Schaltet die Struktur um");
     EXPECT_EQ(hintOver(w->Tree->viewport()), "");
     QToolTip::hideText();
+}
+
+TEST_F(Window, TheFirstVisibleControlOfTheTabOrderHasTheFocusAtStart) {
+    struct Case {
+        bool tsbox, twoSets;
+        std::function<QWidget*(TFMain&)> expected;
+    };
+    for (const Case& c : {
+             Case{true, true, [](TFMain& w) -> QWidget* { return w.rdphost; }},
+             Case{false, true, [](TFMain& w) -> QWidget* { return w.tab->tabs(); }},
+             Case{false, false, [](TFMain& w) -> QWidget* { return w.Tree; }},
+         }) {
+        Write("daten/a.ini",
+              std::string("[Config]\ntsbox=") + (c.tsbox ? "1" : "0") + "\n[A]\nRoot=a\n");
+        std::filesystem::remove(Program() + "daten/b.ini");
+        if (c.twoSets)
+            Write("daten/b.ini", "[A]\nRoot=b\n");
+        auto w = Start({"a.ini"});
+        ShowActive(*w);
+        EXPECT_EQ(QApplication::focusWidget(), c.expected(*w)) << c.tsbox << c.twoSets;
+    }
 }
 
 TEST_F(Window, TabKeyGoesFromTheTsBoxToTheTabsThenTheTree) {
