@@ -41,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             RequireValue(entry.caption);
             Require(!entry.caption.empty());
             RequireValue(entry.data.Command);
+            RequireValue(entry.data.Params);
             Require(Unscramble(Unscramble(entry.data.Params)) == entry.data.Params);
         }
     }
