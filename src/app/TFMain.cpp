@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -629,9 +630,17 @@ void TFMain::RunWithParams(const std::string& file, const std::string& params) {
 // Keys, menus and buttons
 
 bool TFMain::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == Tree && e->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(e)->reason() == QContextMenuEvent::Keyboard) {
+        TreeKeyboardMenu();
+        return true;
+    }
     if (e->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(e);
-        if (watched == Tree && !key->text().isEmpty()) {
+        if (watched == Tree && key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+            TreeKeyboardMenu();
+            return true;
+        } else if (watched == Tree && !key->text().isEmpty()) {
             Guarded([this, key] { TreeKeyPress(key->text().front()); });
         } else if (watched == abox && !key->text().isEmpty() && key->text().front().isPrint() &&
                    !abox->view()->isVisible()) {
@@ -650,6 +659,14 @@ void TFMain::TreeContextMenu(const QPoint& pos) {
     if (QTreeWidgetItem* item = Tree->itemAt(pos))
         Tree->setCurrentItem(item);
     Menu1->popup(Tree->viewport()->mapToGlobal(pos));
+}
+
+// From the keyboard (menu key, Shift+F10) the menu opens below the selected row, which stays
+// selected; the point Qt gives for the key lies over some other row.
+void TFMain::TreeKeyboardMenu() {
+    const QRect row = Tree->visualItemRect(Tree->currentItem());
+    const QPoint at = row.isValid() ? QPoint(row.left(), row.bottom()) : QPoint(0, 0);
+    Menu1->popup(Tree->viewport()->mapToGlobal(at));
 }
 
 void TFMain::SpeedButton1Click() {

@@ -158,6 +158,7 @@ private:
     void FitTreeColumnLater();
     void FitFrameToOuter();
     void TreeContextMenu(const QPoint& pos);
+    void TreeKeyboardMenu();
 
     std::string m_programDir;
     std::vector<std::string> m_args;

@@ -455,6 +455,33 @@ TEST_F(Window, RightClickSelectsBeforeTheMenuOpens) {
     w->Menu1->hide();
 }
 
+TEST_F(Window, MenuKeyAndShiftF10OpenTheMenuForTheSelectedRow) {
+    Write("daten/tavorin.ini", kMainSet);
+    auto w = Start();
+    ShowActive(*w);
+    QTreeWidgetItem* selected = w->Tree->topLevelItem(0)->child(1);
+    w->Tree->setCurrentItem(selected);
+    w->Tree->setFocus();
+    const std::vector<std::function<void()>> keys = {
+        [&] { // the menu key, as Qt passes it on: a point over the first rows
+            QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                      w->Tree->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(w->Tree, &menuKey);
+        },
+        [&] { QTest::keyClick(w->Tree, Qt::Key_F10, Qt::ShiftModifier); },
+    };
+    for (size_t i = 0; i < keys.size(); ++i) {
+        keys[i]();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->Menu1->isVisible(); })) << i;
+        EXPECT_EQ(w->Tree->currentItem(), selected) << i;
+        const QRect row = w->Tree->visualItemRect(selected);
+        // Below the row; sideways the screen's edge may push it.
+        EXPECT_EQ(w->Menu1->pos().y(), w->Tree->viewport()->mapToGlobal(row.bottomLeft()).y()) << i;
+        w->Menu1->hide();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Menu1->isVisible(); }));
+    }
+}
+
 TEST_F(Window, TheRowUnderTheMouseLightsUpUnlessSelected) {
     Write("daten/tavorin.ini", kMainSet);
     auto w = Start();
