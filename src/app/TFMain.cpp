@@ -90,8 +90,8 @@ public:
     }
 };
 
-// Tells when the rows have been laid out anew: after a folder opened or closed (also when the
-// view deferred it), new items, another font or size.
+// Tells when the rows have been laid out anew: a folder opened or closed, new items, another
+// font or size. One hook for all the changes that can alter the width the rows need.
 class LaidOutTree : public QTreeWidget {
 public:
     LaidOutTree(QWidget* parent, std::function<void()> laidOut)
