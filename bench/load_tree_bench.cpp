@@ -2,6 +2,7 @@
 // German captions in random order, read, sorted and shown by the real loader.
 #include "app/Application.h"
 #include "app/TFMain.h"
+#include "support/Fakes.h"
 #include "tree/ConfigSets.h"
 #include "tree/TreeFile.h"
 
@@ -206,17 +207,6 @@ private:
     QTemporaryDir m_dir;
 };
 
-// An error box would wait for a click that never comes; the error goes to standard error.
-class PrintedDialogs : public tavorin::UserDialogs {
-public:
-    void ErrorBox(const QString&, const QString& text) override {
-        std::fprintf(stderr, "error: %s\n", qPrintable(text));
-    }
-    void MessageBox(const QString&, const QString& text) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-};
-
 int CountEntries(const QTreeWidget& tree) {
     int count = 0;
     for (int i = 0; i < tree.topLevelItemCount(); ++i)
@@ -227,8 +217,10 @@ int CountEntries(const QTreeWidget& tree) {
 // The whole loader as the window runs it: read the set, sort, rebuild the tree.
 void BM_LoadTree(benchmark::State& state) {
     const LargeSet set;
-    tavorin::TFMain window({}, set.ProgramDir().toStdString()); // loads once already
-    if (window.Tree->topLevelItemCount() != kFiles * kFolders ||
+    // No dialog may wait for a click that never comes: the fakes only record.
+    tavorin::test::FakeSystem sys;
+    tavorin::TFMain window(sys.system, {}, set.ProgramDir().toStdString()); // loads once already
+    if (!sys.dialogs.shown.empty() || window.Tree->topLevelItemCount() != kFiles * kFolders ||
         CountEntries(*window.Tree) != kFiles * kFolders * kEntries) {
         state.SkipWithError("the generated set did not load completely");
         return;
@@ -318,14 +310,11 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     // The users are German: collate as they do, whatever the locale of this machine.
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    PrintedDialogs dialogs;
-    tavorin::SetDialogs(&dialogs);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    tavorin::SetDialogs(nullptr);
     return 0;
 }

@@ -21,25 +21,20 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include "support/Xcb.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-xcb_atom_t InternAtom(xcb_connection_t* conn, const char* name) {
-    const auto cookie = xcb_intern_atom(conn, 0, static_cast<uint16_t>(std::strlen(name)), name);
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(conn, cookie, nullptr), &std::free);
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
 // The window's _NET_WM_PID, or -1.
 long WindowPid(xcb_connection_t* conn, xcb_window_t window, xcb_atom_t pidAtom) {
-    const auto cookie = xcb_get_property(conn, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1);
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(conn, cookie, nullptr), &std::free);
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+    const std::string pid = tavorin::test::GetProperty(conn, window, pidAtom, XCB_ATOM_CARDINAL);
+    if (pid.size() < sizeof(uint32_t))
         return -1;
-    return static_cast<long>(*static_cast<const uint32_t*>(xcb_get_property_value(reply.get())));
+    uint32_t value = 0;
+    std::memcpy(&value, pid.data(), sizeof value);
+    return static_cast<long>(value);
 }
 
 void Stop(pid_t child) {
@@ -77,7 +72,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < screenNumber && screens.rem; ++i)
         xcb_screen_next(&screens);
     const xcb_window_t root = screens.data->root;
-    const xcb_atom_t pidAtom = InternAtom(conn, "_NET_WM_PID");
+    const xcb_atom_t pidAtom = tavorin::test::InternAtom(conn, "_NET_WM_PID");
 
     const uint32_t rootMask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     if (xcb_generic_error_t* error = xcb_request_check(
@@ -108,15 +103,15 @@ int main(int argc, char** argv) {
     std::map<xcb_window_t, xcb_window_t> clientOfFrame;
     auto isOurs = [&](xcb_window_t window) { return WindowPid(conn, window, pidAtom) == child; };
     auto isViewable = [&](xcb_window_t window) {
-        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
-            xcb_get_window_attributes_reply(conn, xcb_get_window_attributes(conn, window), nullptr),
-            &std::free);
+        tavorin::test::XcbReply<xcb_get_window_attributes_reply_t> reply(
+            xcb_get_window_attributes_reply(conn, xcb_get_window_attributes(conn, window),
+                                            nullptr));
         return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
     };
     pollfd pfd{xcb_get_file_descriptor(conn), POLLIN, 0};
     while (true) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(conn)) {
-            std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owned(event, &std::free);
+            tavorin::test::XcbReply<xcb_generic_event_t> owned(event);
             const uint8_t type = event->response_type & 0x7F;
             if (type == XCB_CREATE_NOTIFY) {
                 const auto* e = reinterpret_cast<xcb_create_notify_event_t*>(event);

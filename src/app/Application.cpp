@@ -1,7 +1,6 @@
 #include "app/Application.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QMetaObject>
 #include <cstdio>
 
@@ -13,19 +12,6 @@ QString& Title() {
     static QString title = QStringLiteral("Tavorin");
     return title;
 }
-
-class QtDialogs : public UserDialogs {
-public:
-    void ErrorBox(const QString& caption, const QString& text) override {
-        QMessageBox::critical(nullptr, caption, text, QMessageBox::Ok);
-    }
-    void MessageBox(const QString& caption, const QString& text) override {
-        QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok);
-        box.exec();
-    }
-};
-
-UserDialogs* g_dialogs = nullptr;
 
 } // namespace
 
@@ -51,25 +37,16 @@ void SetAppTitle(const QString& title) {
     Title() = title;
 }
 
-UserDialogs& Dialogs() {
-    static QtDialogs real;
-    return g_dialogs ? *g_dialogs : real;
-}
-
-void SetDialogs(UserDialogs* dialogs) {
-    g_dialogs = dialogs;
-}
-
-void ShowException(const std::exception& error) {
+void ShowException(UserDialogs& dialogs, const std::exception& error) {
     if (dynamic_cast<const SilentAbort*>(&error))
         return;
     const std::string text = WithFullStop(error.what());
     std::fprintf(stderr, "tavorin: %s\n", text.c_str());
-    Dialogs().ErrorBox(AppTitle(), QString::fromStdString(text));
+    dialogs.ErrorBox(AppTitle().toStdString(), text);
 }
 
-void ShowMessage(const QString& text) {
-    Dialogs().MessageBox(AppTitle(), text);
+void ShowMessage(UserDialogs& dialogs, const std::string& text) {
+    dialogs.MessageBox(AppTitle().toStdString(), text);
 }
 
 void Terminate() {

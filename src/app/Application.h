@@ -1,10 +1,12 @@
 #pragma once
 // Application-wide state and services: the title, the standard error box, the end request.
 #include "tools/Error.h"
+#include "tools/System.h"
 
 #include <QApplication>
 #include <QString>
 #include <exception>
+#include <string>
 
 namespace tavorin {
 
@@ -23,27 +25,12 @@ protected:
 QString AppTitle();
 void SetAppTitle(const QString& title);
 
-// Everything a person has to read or answer. The real implementation shows Qt dialogs; tests
-// put a scripted one in its place.
-class UserDialogs {
-public:
-    virtual ~UserDialogs() = default;
-    // Error icon, one OK button.
-    virtual void ErrorBox(const QString& caption, const QString& text) = 0;
-    // Plain message box with one OK button.
-    virtual void MessageBox(const QString& caption, const QString& text) = 0;
-};
-
-UserDialogs& Dialogs();
-// Replaces the dialogs (nullptr: back to the real ones). The caller keeps ownership.
-void SetDialogs(UserDialogs* dialogs);
-
 // The standard error box: the error's text with the full-stop rule, captioned with the
 // application title; the same text goes to standard error. A SilentAbort shows nothing.
-void ShowException(const std::exception& error);
+void ShowException(UserDialogs& dialogs, const std::exception& error);
 
 // Plain message box captioned with the application title.
-void ShowMessage(const QString& text);
+void ShowMessage(UserDialogs& dialogs, const std::string& text);
 
 // Asks the application to end without closing the main window. The request takes effect once
 // the running handler has returned and the events already waiting are handled; exit code 0.
@@ -51,12 +38,12 @@ void Terminate();
 
 // Runs a handler; an error it lets out ends it and is shown in the standard error box.
 // Returns false when the handler ended with an error.
-template <class F> bool Guarded(F&& handler) {
+template <class F> bool Guarded(UserDialogs& dialogs, F&& handler) {
     try {
         handler();
         return true;
     } catch (const std::exception& error) {
-        ShowException(error);
+        ShowException(dialogs, error);
         return false;
     }
 }

@@ -11,7 +11,8 @@
 // Two ways of ending: Close() runs FormClose and then ends the program (an error in FormClose
 // keeps the window open); Terminate() ends it without FormClose. Both take effect only after
 // the running handler returns.
-#include "tree/Activation.h"
+#include "app/Application.h"
+#include "tools/System.h"
 #include "tree/TreeFile.h"
 
 #include <QMargins>
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QStyle;
@@ -35,29 +37,19 @@ class QTreeWidget;
 
 namespace tavorin {
 
-// A label that reports clicks.
 class ClickLabel;
+class TabControl;
 
-// Tab control: a client area with the tabs on its right side; the tabs are hidden while there
-// are none.
-class TabControl : public QWidget {
-public:
-    explicit TabControl(QWidget* parent);
-    QTabBar* tabs() const { return m_tabs; }
-    void setClient(QWidget* client);
-
-private:
-    QTabBar* m_tabs;
-};
-
-class TFMain : public QWidget, public EntryActions {
+class TFMain : public QWidget {
     Q_OBJECT
 
 public:
+    // `system`: what the window asks of the system and the user (it outlives the window);
     // `args`: the command-line arguments without the program, as the system passed them;
     // `programDir`: the directory of the program file, ending in "/". Builds the window and
     // runs FormCreate.
-    TFMain(std::vector<std::string> args, std::string programDir, QWidget* parent = nullptr);
+    TFMain(System& system, std::vector<std::string> args, std::string programDir,
+           QWidget* parent = nullptr);
     ~TFMain() override;
 
     // Closes the window through FormClose; the program then ends.
@@ -66,9 +58,8 @@ public:
     // Rebuilds the tree from the configuration set DataDir + ConfigName.
     void LoadTree();
 
-    // EntryActions
-    void LaunchRdpSession(const std::string& params) override;
-    void RunWithParams(const std::string& file, const std::string& params) override;
+    // Starts a remote desktop session from an option string.
+    void LaunchRdpSession(const std::string& params);
 
     // The entry record of the selected node; null for a folder or when nothing is selected.
     const Tdaten* SelectedEntry() const;
@@ -147,10 +138,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Runs a handler; an error it lets out is shown in the standard error box.
+    template <class F> bool Guarded(F&& handler) {
+        return tavorin::Guarded(m_system.dialogs, std::forward<F>(handler));
+    }
+
     void BuildDesign();
     void BuildMenus();
     void FillSizeBox();
-    void DiscoverTabs();
+    void ShowTabs();
     void ApplyConfig(const TreeConfig& config);
     void SelectFirstNode();
     void SetOuterGeometry(const QRect& outer);
@@ -160,10 +156,11 @@ private:
     void TreeContextMenu(const QPoint& pos);
     void TreeKeyboardMenu();
 
+    System& m_system;
     std::string m_programDir;
     std::vector<std::string> m_args;
     std::vector<std::string> m_tabNames; // file names of the tabs, as the directory has them
-    std::vector<TreeFolder> m_folders;   // same order as the tree's nodes
+    std::vector<TreeFolder> m_folders;   // entry items point into it
     QRect m_outer;
     QMargins m_fittedFrame;
     bool m_shown = false;

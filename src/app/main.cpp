@@ -1,6 +1,8 @@
 // Program entry: a thin shell around the main window.
 #include "app/Application.h"
+#include "app/QtDialogs.h"
 #include "app/TFMain.h"
+#include "tools/LinuxSystem.h"
 
 #include <QApplication>
 #include <QFile>
@@ -56,7 +58,11 @@ int main(int argc, char** argv) {
 
     fonts.join();
     tavorin::SetAppTitle(QStringLiteral("Tavorin"));
-    tavorin::TFMain FMain(std::move(args), ProgramDir());
+    tavorin::ProcessStarter starter;
+    tavorin::SystemClock clock;
+    tavorin::QtDialogs dialogs;
+    tavorin::System system{starter, clock, dialogs};
+    tavorin::TFMain FMain(system, std::move(args), ProgramDir());
     FMain.show();
     return QApplication::exec();
 }

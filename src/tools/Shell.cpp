@@ -1,8 +1,6 @@
 #include "tools/Shell.h"
 
-#include <QProcess>
 #include <QStandardPaths>
-#include <QStringList>
 #include <cstdio>
 #include <fstream>
 #include <string_view>
@@ -97,13 +95,6 @@ PlanOpen(const std::string& file, const std::string& params,
     return StartPlan{"xdg-open", {file}};
 }
 
-bool StartDetached(const StartPlan& plan) {
-    QStringList args;
-    for (const std::string& a : plan.args)
-        args << QString::fromStdString(a);
-    return QProcess::startDetached(QString::fromStdString(plan.program), args);
-}
-
 namespace {
 
 std::string FindOnPath(const std::string& name) {
@@ -112,14 +103,14 @@ std::string FindOnPath(const std::string& name) {
 
 } // namespace
 
-void RunWithParams(const std::string& file, const std::string& params) {
+void RunWithParams(ProgramStarter& starter, const std::string& file, const std::string& params) {
     std::optional<StartPlan> plan = PlanOpen(file, params, FindOnPath);
-    if (plan && !StartDetached(*plan))
+    if (plan && !starter.Start(*plan))
         std::fprintf(stderr, "tavorin: '%s' konnte nicht gestartet werden\n", file.c_str());
 }
 
-void RunFile(const std::string& file) {
-    RunWithParams(file, {});
+void RunFile(ProgramStarter& starter, const std::string& file) {
+    RunWithParams(starter, file, {});
 }
 
 } // namespace tavorin

@@ -1,5 +1,7 @@
 #pragma once
 // Opening a program, document, folder or URL the way the desktop's "open" does.
+#include "tools/System.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,12 +15,6 @@ namespace tavorin {
 // the quotes, and 2n+1 give n and a literal quote. No shell ever sees the text.
 std::vector<std::string> SplitCommandLine(const std::string& params);
 
-struct StartPlan {
-    std::string program;
-    std::vector<std::string> args;
-    bool operator==(const StartPlan&) const = default;
-};
-
 // How `file` is opened: a path with the execute bit that holds a binary or a script ("#!"), or
 // a bare name that `findOnPath` resolves, starts as a program with `params` split into
 // arguments; anything else (document, folder, URL) goes to the desktop opener "xdg-open". An
@@ -26,14 +22,12 @@ struct StartPlan {
 std::optional<StartPlan> PlanOpen(const std::string& file, const std::string& params,
                                   const std::function<std::string(const std::string&)>& findOnPath);
 
-// Starts a plan as a detached process in the current directory; false when it cannot start.
-bool StartDetached(const StartPlan& plan);
-
-// Opens `file` with the parameter string `params`. Nothing is reported to the user; a start
-// that fails is written to standard error. An empty `file` does nothing.
-void RunWithParams(const std::string& file, const std::string& params);
+// Opens `file` with the parameter string `params` through `starter`, in the launcher's own
+// folder. Nothing is reported to the user; a start that fails is written to standard error.
+// An empty `file` does nothing.
+void RunWithParams(ProgramStarter& starter, const std::string& file, const std::string& params);
 
 // RunWithParams without parameters.
-void RunFile(const std::string& file);
+void RunFile(ProgramStarter& starter, const std::string& file);
 
 } // namespace tavorin

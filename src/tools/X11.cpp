@@ -1,5 +1,5 @@
 // What the program asks of the X server directly; xcb stays inside this file.
-#include "tools/Mtools.h"
+#include "tools/X11.h"
 
 #include <QGuiApplication>
 #include <QScreen>

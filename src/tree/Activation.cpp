@@ -1,6 +1,7 @@
 #include "tree/Activation.h"
 
-#include "tree/TextDecode.h"
+#include "tools/Shell.h"
+#include "tools/TextDecode.h"
 
 namespace tavorin {
 
@@ -8,13 +9,14 @@ bool IsRdpCommand(const std::string& command) {
     return EqualFoldingAscii(command, "?tsc");
 }
 
-AfterActivation ActivateEntry(const Tdaten* entry, EntryActions& actions) {
+AfterActivation ActivateEntry(const Tdaten* entry, ProgramStarter& starter,
+                              const std::function<void(const std::string&)>& launchRdp) {
     if (!entry)
         return AfterActivation::Nothing;
     if (IsRdpCommand(entry->Command))
-        actions.LaunchRdpSession(entry->Params);
+        launchRdp(entry->Params);
     else
-        actions.RunWithParams(entry->Command, entry->Params);
+        RunWithParams(starter, entry->Command, entry->Params);
     return entry->KeepOpen ? AfterActivation::SelectFirst : AfterActivation::Close;
 }
 

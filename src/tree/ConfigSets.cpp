@@ -1,6 +1,6 @@
 #include "tree/ConfigSets.h"
 
-#include "tree/TextDecode.h"
+#include "tools/TextDecode.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -65,7 +65,7 @@ std::string DropLastChars(const std::string& name, size_t count) {
     return std::string(Utf8Prefix(name, chars - count));
 }
 
-TabSet DiscoverTabs(const std::vector<std::string>& names, const std::string& configName) {
+TabSet FindTabs(const std::vector<std::string>& names, const std::string& configName) {
     const std::string base = DropLastChars(configName, 4);
     TabSet tabs;
     for (const std::string& name : names) {

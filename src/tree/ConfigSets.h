@@ -25,7 +25,7 @@ struct TabSet {
     std::vector<std::string> texts;
     int selected = -1;
 };
-TabSet DiscoverTabs(const std::vector<std::string>& names, const std::string& configName);
+TabSet FindTabs(const std::vector<std::string>& names, const std::string& configName);
 
 // A name without its last `count` characters, of UTF-8 or else of Windows-1252; empty when it
 // has no more.

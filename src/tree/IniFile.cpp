@@ -1,6 +1,6 @@
 #include "tree/IniFile.h"
 
-#include "tree/TextDecode.h"
+#include "tools/TextDecode.h"
 
 #include <fstream>
 #include <sstream>

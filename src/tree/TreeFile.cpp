@@ -1,7 +1,7 @@
 #include "tree/TreeFile.h"
 
 #include "tools/Mtools.h"
-#include "tree/TextDecode.h"
+#include "tools/TextDecode.h"
 
 #include <QCollator>
 #include <QLocale>

@@ -1,7 +1,11 @@
 // The main window in-process: start-up, configuration sets, keys, menus, ending.
 #include "app/TFMain.h"
 #include "app/Application.h"
-#include "tools/Mtools.h"
+#include "app/Widgets.h"
+#include "support/Fakes.h"
+#include "support/Xcb.h"
+#include "tools/LinuxSystem.h"
+#include "tools/X11.h"
 
 #include <gtest/gtest.h>
 
@@ -29,24 +33,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <xcb/xcb.h>
 
 namespace tavorin {
 namespace {
-
-class ScriptedDialogs : public UserDialogs {
-public:
-    struct Shown {
-        std::string kind, caption, text;
-    };
-    std::vector<Shown> shown;
-    void ErrorBox(const QString& caption, const QString& text) override {
-        shown.push_back({"error", caption.toStdString(), text.toStdString()});
-    }
-    void MessageBox(const QString& caption, const QString& text) override {
-        shown.push_back({"message", caption.toStdString(), text.toStdString()});
-    }
-};
 
 const char* kMainSet = "[Config]\nWidth=100\nTitle=Testmenü\nUpdate=/srv/upd\nupdatetyp=1\n"
                        "fade=0\nTSsize=3\nfontsize=12\ntsbox=1\n"
@@ -59,10 +48,10 @@ class Window : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        SetDialogs(&dialogs);
         SetAppTitle(QStringLiteral("Tavorin"));
+        // The fade-in's pauses hand the events on, as the real clock's do.
+        sys.clock.onProcess = [] { QCoreApplication::processEvents(); };
     }
-    void TearDown() override { SetDialogs(nullptr); }
 
     void Write(const std::string& name, const std::string& text) {
         const std::string path = Program() + name;
@@ -71,7 +60,7 @@ protected:
     }
     std::string Program() const { return dir.path().toStdString() + "/"; }
     std::unique_ptr<TFMain> Start(std::vector<std::string> args = {}) {
-        return std::make_unique<TFMain>(std::move(args), Program());
+        return std::make_unique<TFMain>(sys.system, std::move(args), Program());
     }
     static std::vector<std::string> TopCaptions(const TFMain& w) {
         std::vector<std::string> out;
@@ -79,23 +68,13 @@ protected:
             out.push_back(w.Tree->topLevelItem(i)->text(0).toStdString());
         return out;
     }
+    static xcb_connection_t* X() {
+        return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    }
+    static xcb_atom_t Atom(const char* name) { return test::InternAtom(X(), name); }
     // A property of the window as the X server holds it, as bytes.
     static std::string Property(const QWidget& w, const char* name, const char* type) {
-        auto* conn = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-        using Owned = std::unique_ptr<void, decltype(&std::free)>;
-        auto* r = xcb_get_property_reply(
-            conn, xcb_get_property(conn, 0, w.winId(), Atom(name), Atom(type), 0, 1024), nullptr);
-        const Owned owned(r, &std::free);
-        return r ? std::string(static_cast<const char*>(xcb_get_property_value(r)),
-                               static_cast<size_t>(xcb_get_property_value_length(r)))
-                 : std::string();
-    }
-    static xcb_atom_t Atom(const char* name) {
-        auto* conn = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-        auto* r =
-            xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, std::strlen(name), name), nullptr);
-        const std::unique_ptr<void, decltype(&std::free)> owned(r, &std::free);
-        return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+        return test::GetProperty(X(), w.winId(), Atom(name), Atom(type));
     }
     // What a taskbar reads as the window's text.
     static std::string TaskbarText(const QWidget& w) {
@@ -116,7 +95,8 @@ protected:
     }
 
     QTemporaryDir dir;
-    ScriptedDialogs dialogs;
+    test::FakeSystem sys;
+    test::ScriptedDialogs& dialogs = sys.dialogs;
 };
 
 TEST_F(Window, StartUpAppliesTheSetInOrder) {
@@ -420,7 +400,7 @@ TEST_F(Window, ClicksOnFoldersAndEntries) {
 
     // A session entry fails visibly for now and keeps the launcher open.
     w->Tree->setCurrentItem(abrechnung->child(0));
-    Guarded([&] { w->TreeClick(); });
+    Guarded(dialogs, [&] { w->TreeClick(); });
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].kind, "error");
     EXPECT_EQ(dialogs.shown[0].caption, "Testmenü");
@@ -428,11 +408,14 @@ TEST_F(Window, ClicksOnFoldersAndEntries) {
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->Tree->currentItem(), abrechnung->child(0));
 
+    EXPECT_TRUE(sys.starter.started.empty());
+
     // A keep-open entry starts and selects the first node again.
     w->Tree->setCurrentItem(abrechnung->child(1));
     w->TreeClick();
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->Tree->currentItem(), abrechnung);
+    EXPECT_EQ(sys.starter.started, (std::vector<StartPlan>{{"/bin/true", {}, ""}}));
 
     // Any other entry closes the launcher, and the program ends.
     w->Tree->setCurrentItem(w->Tree->topLevelItem(2)->child(0));

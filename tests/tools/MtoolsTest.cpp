@@ -1,8 +1,8 @@
 #include "tools/Mtools.h"
 
-#include <gtest/gtest.h>
+#include "support/Fakes.h"
 
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 namespace tavorin {
 namespace {
@@ -24,34 +24,18 @@ TEST(Unscramble, IsItsOwnInverseAndKeepsTheLength) {
 
 TEST(Delay, WaitsByTheUnsignedTickDifferenceAcrossTheWrap) {
     for (std::uint32_t start : {0u, 1000u, 0xFFFFFFF0u}) {
-        std::uint32_t now = start;
-        int processed = 0;
-        DelayWith(
-            30, [&] { return now; },
-            [&] {
-                ++processed;
-                now += 1;
-            });
-        EXPECT_EQ(static_cast<std::uint32_t>(now - start), 30u) << start;
-        EXPECT_EQ(processed, 30);
+        test::FakeClock clock;
+        clock.now = start;
+        Delay(clock, 30);
+        EXPECT_EQ(static_cast<std::uint32_t>(clock.now - start), 30u) << start;
+        EXPECT_EQ(clock.processed, 30);
     }
 }
 
 TEST(Delay, ZeroReturnsWithoutProcessing) {
-    int processed = 0;
-    DelayWith(
-        0, [] { return 5u; }, [&] { ++processed; });
-    EXPECT_EQ(processed, 0);
-}
-
-TEST(SystemNames, UserAndShortHostName) {
-    char host[256] = {};
-    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
-    const std::string machine = GetMachineName();
-    EXPECT_FALSE(machine.empty());
-    EXPECT_EQ(machine.find('.'), std::string::npos);
-    EXPECT_EQ(std::string(host).rfind(machine, 0), 0u);
-    EXPECT_FALSE(GetLogonUserName().empty());
+    test::FakeClock clock;
+    Delay(clock, 0);
+    EXPECT_EQ(clock.processed, 0);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "tools/Shell.h"
+#include "support/Fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -80,26 +81,14 @@ TEST_F(ShellDir, ExecutablesStartWithSplitArgumentsEverythingElseGoesToTheOpener
     EXPECT_EQ(PlanOpen("", "-a", path), std::nullopt);
 }
 
-TEST_F(ShellDir, RunWithParamsStartsTheProgramWithoutAShell) {
-    const std::string out = dir + "/args.txt";
-    const std::string prog =
-        MakeScript("recorder", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + out +
-                                   ".part\"\n"
-                                   "mv \"" +
-                                   out + ".part\" \"" + out + "\"\n");
-    RunWithParams(prog, "eins \"zwei drei\" $HOME;x");
-    std::string text;
-    for (int i = 0; i < 500 && !fs::exists(out); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::ifstream in(out);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    EXPECT_EQ(ss.str(), "eins\nzwei drei\n$HOME;x\n");
-}
-
-TEST_F(ShellDir, AStartThatCannotHappenSaysSo) {
-    EXPECT_FALSE(StartDetached(StartPlan{dir + "/fehlt", {}}));
-    EXPECT_TRUE(StartDetached(StartPlan{MakeScript("ok", "exit 0\n"), {}}));
+TEST_F(ShellDir, RunWithParamsHandsThePlanToTheStarter) {
+    const std::string prog = MakeScript("prog", "");
+    test::RecordingStarter starter;
+    RunWithParams(starter, prog, "eins \"zwei drei\" $HOME;x");
+    RunFile(starter, dir);
+    RunWithParams(starter, "", "-a");
+    EXPECT_EQ(starter.started, (std::vector<StartPlan>{{prog, {"eins", "zwei drei", "$HOME;x"}},
+                                                       {"xdg-open", {dir}}}));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "tree/Activation.h"
+#include "support/Fakes.h"
 #include "tools/Error.h"
 
 #include <gtest/gtest.h>
@@ -6,55 +7,62 @@
 namespace tavorin {
 namespace {
 
-class Recorder : public EntryActions {
-public:
-    std::vector<std::string> calls;
+// Records the session starts beside the program starts.
+struct Recorder {
+    test::RecordingStarter starter;
+    std::vector<std::string> sessions;
     bool failRdp = false;
-    void LaunchRdpSession(const std::string& params) override {
-        calls.push_back("rdp " + params);
-        if (failRdp)
-            throw Error("'x' ist kein gültiger Integerwert");
-    }
-    void RunWithParams(const std::string& file, const std::string& params) override {
-        calls.push_back("run " + file + "|" + params);
+    AfterActivation Activate(const Tdaten* entry) {
+        return ActivateEntry(entry, starter, [this](const std::string& params) {
+            sessions.push_back(params);
+            if (failRdp)
+                throw Error("'x' ist kein gültiger Integerwert");
+        });
     }
 };
 
 TEST(Activation, WhatAnEntryStartsAndWhatFollows) {
     struct Case {
         Tdaten entry;
-        std::string call;
+        std::vector<StartPlan> started;
+        std::vector<std::string> sessions;
         AfterActivation after;
     };
+    const std::string sh = "/bin/sh"; // a program: started with its split parameters
     for (const Case& c : {
-             Case{{"/usr/bin/prog", "-a b", false},
-                  "run /usr/bin/prog|-a b",
+             Case{{sh, "-c \"exit 0\"", false},
+                  {{sh, {"-c", "exit 0"}}},
+                  {},
                   AfterActivation::Close},
-             Case{{"/srv/ablage", "", true}, "run /srv/ablage|", AfterActivation::SelectFirst},
-             Case{{"", "ignored", false}, "run |ignored", AfterActivation::Close},
-             Case{{"?TSC", "/h:a", false}, "rdp /h:a", AfterActivation::Close},
-             Case{{"?tsc", "/h:b", true}, "rdp /h:b", AfterActivation::SelectFirst},
-             Case{{"?Tsc", "", false}, "rdp ", AfterActivation::Close},
-             Case{{"?TSC ", "/h:c", false}, "run ?TSC |/h:c", AfterActivation::Close},
-             Case{{" ?TSC", "", false}, "run  ?TSC|", AfterActivation::Close},
+             Case{{"/srv/ablage", "", true},
+                  {{"xdg-open", {"/srv/ablage"}}},
+                  {},
+                  AfterActivation::SelectFirst},
+             Case{{"", "ignored", false}, {}, {}, AfterActivation::Close},
+             Case{{"?TSC", "/h:a", false}, {}, {"/h:a"}, AfterActivation::Close},
+             Case{{"?tsc", "/h:b", true}, {}, {"/h:b"}, AfterActivation::SelectFirst},
+             Case{{"?Tsc", "", false}, {}, {""}, AfterActivation::Close},
+             Case{{"?TSC ", "/h:c", false}, {{"xdg-open", {"?TSC "}}}, {}, AfterActivation::Close},
          }) {
         Recorder r;
-        EXPECT_EQ(ActivateEntry(&c.entry, r), c.after) << c.entry.Command;
-        EXPECT_EQ(r.calls, std::vector<std::string>{c.call});
+        EXPECT_EQ(r.Activate(&c.entry), c.after) << c.entry.Command;
+        EXPECT_EQ(r.starter.started, c.started) << c.entry.Command;
+        EXPECT_EQ(r.sessions, c.sessions) << c.entry.Command;
     }
 }
 
 TEST(Activation, FolderStartsNothing) {
     Recorder r;
-    EXPECT_EQ(ActivateEntry(nullptr, r), AfterActivation::Nothing);
-    EXPECT_TRUE(r.calls.empty());
+    EXPECT_EQ(r.Activate(nullptr), AfterActivation::Nothing);
+    EXPECT_TRUE(r.starter.started.empty());
+    EXPECT_TRUE(r.sessions.empty());
 }
 
 TEST(Activation, ARejectedSessionNeitherClosesNorReselects) {
     Recorder r;
     r.failRdp = true;
     const Tdaten entry{"?TSC", "/f:x", false};
-    EXPECT_THROW(ActivateEntry(&entry, r), Error);
+    EXPECT_THROW(r.Activate(&entry), Error);
 }
 
 TEST(Activation, RdpCommandIsRecognisedInAsciiCaseOnly) {

@@ -84,29 +84,28 @@ TEST(Tabs, OneTabPerIniFileSelectedByConfigName) {
     };
     for (const Case& c : {Case{"technik.ini", 1}, Case{"Technik.ini", 1}, Case{"buero.ini", 0},
                           Case{"tavorin.ini", 0}, Case{"", 0}, Case{"ini", 0}}) {
-        const TabSet tabs = DiscoverTabs(names, c.configName);
+        const TabSet tabs = FindTabs(names, c.configName);
         EXPECT_EQ(tabs.texts, (std::vector<std::string>{"Buero", "Technik"}));
         EXPECT_EQ(tabs.selected, c.selected) << c.configName;
     }
 }
 
 TEST(Tabs, NoTabsForASingleIniFile) {
-    const TabSet tabs = DiscoverTabs({"tavorin.ini", "tavorin.old"}, "tavorin.ini");
+    const TabSet tabs = FindTabs({"tavorin.ini", "tavorin.old"}, "tavorin.ini");
     EXPECT_TRUE(tabs.texts.empty());
     EXPECT_EQ(tabs.selected, -1);
-    EXPECT_TRUE(DiscoverTabs({}, "tavorin.ini").texts.empty());
+    EXPECT_TRUE(FindTabs({}, "tavorin.ini").texts.empty());
 }
 
 TEST(Tabs, TextDropsTheLastFourCharactersWholeCharacters) {
-    EXPECT_EQ(DiscoverTabs({"Büro.INI", "Straße.ini"}, "straße.ini").texts,
+    EXPECT_EQ(FindTabs({"Büro.INI", "Straße.ini"}, "straße.ini").texts,
               (std::vector<std::string>{"Büro", "Straße"}));
     EXPECT_EQ(DropLastChars("äöü", 4), "");
     EXPECT_EQ(DropLastChars("äöüß.ini", 4), "äöüß");
     // Windows-1252 names, with bytes that would continue a UTF-8 sequence ("°", "€").
     const std::vector<std::string> names = {"a\260b.ini", "\200uro.ini"};
-    EXPECT_EQ(DiscoverTabs(names, "a\260b.ini").texts,
-              (std::vector<std::string>{"a\260b", "\200uro"}));
-    EXPECT_EQ(DiscoverTabs(names, "\200URO.INI").selected, 1);
+    EXPECT_EQ(FindTabs(names, "a\260b.ini").texts, (std::vector<std::string>{"a\260b", "\200uro"}));
+    EXPECT_EQ(FindTabs(names, "\200URO.INI").selected, 1);
 }
 
 TEST(Listing, NameOrderFoldsAsciiCaseFirst) {

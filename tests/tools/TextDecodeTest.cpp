@@ -1,4 +1,4 @@
-#include "tree/TextDecode.h"
+#include "tools/TextDecode.h"
 
 #include <gtest/gtest.h>
 

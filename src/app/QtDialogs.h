@@ -1,0 +1,18 @@
+#pragma once
+// The real dialogs: Qt's message boxes, input dialog and folder browser, with German texts.
+#include "tools/System.h"
+
+namespace tavorin {
+
+class QtDialogs : public UserDialogs {
+public:
+    void ErrorBox(const std::string& caption, const std::string& text) override;
+    void MessageBox(const std::string& caption, const std::string& text) override;
+    void Information(const std::string& text) override;
+    bool Confirm(const std::string& text) override;
+    bool InputQuery(const std::string& caption, const std::string& prompt,
+                    std::string& value) override;
+    bool SelectDirectory(const std::string& caption, std::string& directory) override;
+};
+
+} // namespace tavorin

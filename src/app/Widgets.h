@@ -1,0 +1,94 @@
+#pragma once
+// The window's own small widgets and its design fonts.
+#include <QFont>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+#include <functional>
+
+class QTabBar;
+
+namespace tavorin {
+
+// A label that reports clicks.
+class ClickLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> onClick;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        QLabel::mouseReleaseEvent(e);
+        if (onClick && rect().contains(e->position().toPoint()))
+            onClick();
+    }
+};
+
+// Tab control: a client area with the tabs on its right side; the tabs are hidden while there
+// are none.
+class TabControl : public QWidget {
+public:
+    explicit TabControl(QWidget* parent);
+    QTabBar* tabs() const { return m_tabs; }
+    void setClient(QWidget* client);
+
+private:
+    QTabBar* m_tabs;
+};
+
+// The row under the mouse lights up. Painted here rather than by a style sheet, which would
+// put a slower style in front of every widget of the tree before the window first shows.
+class HotTrackDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if ((option.state & QStyle::State_MouseOver) && !(option.state & QStyle::State_Selected))
+            painter->fillRect(option.rect, option.palette.color(QPalette::Midlight));
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+};
+
+// Tells when the rows have been laid out anew: a folder opened or closed, new items, another
+// font or size. One hook for all the changes that can alter the width the rows need.
+class LaidOutTree : public QTreeWidget {
+public:
+    LaidOutTree(QWidget* parent, std::function<void()> laidOut)
+        : QTreeWidget(parent), m_laidOut(std::move(laidOut)) {}
+
+protected:
+    void updateGeometries() override {
+        QTreeWidget::updateGeometries();
+        m_laidOut();
+    }
+
+private:
+    std::function<void()> m_laidOut;
+};
+
+// As on Windows, a disabled menu entry can be highlighted. An access key shared by a disabled
+// entry and others ("&Bearbeiten", "&Beenden") then moves on from entry to entry; otherwise it
+// would stop at the disabled one for good.
+class MenuStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == SH_Menu_AllowActiveAndDisabled)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+// Design fonts: "MS Sans Serif" and "Arial", 8 points, or a metric-compatible face, so that
+// the designed control sizes hold their texts. The first installed face is picked here: given
+// the whole list, Qt asks fontconfig for substitutes of a missing first family and again for
+// the face it settles on, a millisecond or more at every start.
+QFont DesignFont(const QString& family);
+
+} // namespace tavorin

@@ -1,0 +1,71 @@
+#pragma once
+// What the program asks of the operating system and of the person in front of it, each behind
+// a small interface. `main` builds the real ones (tools/LinuxSystem.h, app/QtDialogs.h) and
+// hands them to the window; tests hand in fakes (tests/support/Fakes.h).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tavorin {
+
+// A program to start: what, with which arguments, in which folder ("" is the launcher's own).
+struct StartPlan {
+    std::string program;
+    std::vector<std::string> args;
+    std::string workingDir{};
+    bool operator==(const StartPlan&) const = default;
+};
+
+// Starts programs detached: the launcher never waits for them.
+class ProgramStarter {
+public:
+    virtual ~ProgramStarter() = default;
+    // False when the program could not be started.
+    virtual bool Start(const StartPlan& plan) = 0;
+};
+
+// Time as the program sees it.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Milliseconds from a monotonic clock, wrapping at 2^32 like the Windows tick count.
+    virtual std::uint32_t Tick() = 0;
+    // Blocks for `ms` milliseconds; no events are handled meanwhile.
+    virtual void Sleep(std::uint32_t ms) = 0;
+    // Handles the events that are waiting, then returns.
+    virtual void ProcessMessages() = 0;
+};
+
+// Everything a person has to read or answer. Texts are UTF-8.
+class UserDialogs {
+public:
+    virtual ~UserDialogs() = default;
+    // Error icon, one OK button.
+    virtual void ErrorBox(const std::string& caption, const std::string& text) = 0;
+    // Plain message box with one OK button.
+    virtual void MessageBox(const std::string& caption, const std::string& text) = 0;
+    // Information icon, caption "Information", one OK button.
+    virtual void Information(const std::string& text) = 0;
+    // Confirmation with the buttons Ja and Nein; true for Ja.
+    virtual bool Confirm(const std::string& text) = 0;
+    // One prompt and one edit field that starts with `value`; true and the edited text on OK,
+    // false and `value` unchanged on Cancel.
+    virtual bool InputQuery(const std::string& caption, const std::string& prompt,
+                            std::string& value) = 0;
+    // Folder browser with `caption` above it; true and the chosen folder, false on Cancel.
+    virtual bool SelectDirectory(const std::string& caption, std::string& directory) = 0;
+};
+
+// The set handed to the window. The references outlive it.
+struct System {
+    ProgramStarter& starter;
+    Clock& clock;
+    UserDialogs& dialogs;
+};
+
+// Returns once `ms` milliseconds have passed by the clock, handling events meanwhile. The
+// elapsed time is an unsigned 32-bit difference, so a wrap of the tick counter does not
+// lengthen the wait.
+void Delay(Clock& clock, std::uint32_t ms);
+
+} // namespace tavorin

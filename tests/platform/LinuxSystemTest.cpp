@@ -1,0 +1,63 @@
+// The real system implementations: real processes, the real clock, the real names.
+#include "tools/LinuxSystem.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+
+namespace tavorin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Waits until the started program has written `path` (it writes elsewhere and renames).
+std::string AwaitFile(const std::string& path) {
+    for (int i = 0; i < 500 && !fs::exists(path); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return test::TempDir::Read(path);
+}
+
+TEST(ProcessStarter, StartsDetachedWithArgumentsAsGivenInTheWorkingFolder) {
+    test::TempDir dir;
+    const std::string out = dir / "args.txt";
+    const std::string prog = dir.Write(
+        "recorder", "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"" +
+                        out + ".part\"\nmv \"" + out + ".part\" \"" + out + "\"\n");
+    fs::permissions(prog, fs::perms::owner_all);
+    fs::create_directory(dir / "work");
+
+    ProcessStarter starter;
+    ASSERT_TRUE(starter.Start({prog, {"eins", "zwei drei", "$HOME;x"}, dir / "work"}));
+    EXPECT_EQ(AwaitFile(out), dir / "work" + "\neins\nzwei drei\n$HOME;x\n");
+}
+
+TEST(ProcessStarter, AStartThatCannotHappenSaysSo) {
+    test::TempDir dir;
+    ProcessStarter starter;
+    EXPECT_FALSE(starter.Start({dir / "fehlt", {}, ""}));
+    EXPECT_TRUE(starter.Start({"/bin/true", {}, ""}));
+}
+
+TEST(SystemClock, SleepBlocksForAtLeastTheTime) {
+    SystemClock clock;
+    const std::uint32_t t0 = clock.Tick();
+    clock.Sleep(30);
+    EXPECT_GE(static_cast<std::uint32_t>(clock.Tick() - t0), 30u);
+}
+
+TEST(SystemNames, UserAndShortHostName) {
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    const std::string machine = GetMachineName();
+    EXPECT_FALSE(machine.empty());
+    EXPECT_EQ(machine.find('.'), std::string::npos);
+    EXPECT_EQ(std::string(host).rfind(machine, 0), 0u);
+    EXPECT_FALSE(GetLogonUserName().empty());
+}
+
+} // namespace
+} // namespace tavorin

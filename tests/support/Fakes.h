@@ -1,0 +1,114 @@
+#pragma once
+// Stand-ins for the system interfaces: they record what was asked and answer from a script.
+#include "tools/System.h"
+
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tavorin::test {
+
+// Records every start; starts nothing. `succeed` says what Start answers.
+class RecordingStarter : public ProgramStarter {
+public:
+    bool Start(const StartPlan& plan) override {
+        started.push_back(plan);
+        return succeed;
+    }
+    std::vector<StartPlan> started;
+    bool succeed = true;
+};
+
+// A clock that moves only when asked: each ProcessMessages advances it by `step`, Sleep by the
+// time slept. `onProcess` runs in every ProcessMessages, for tests that look between steps.
+class FakeClock : public Clock {
+public:
+    std::uint32_t Tick() override { return now; }
+    void Sleep(std::uint32_t ms) override {
+        slept.push_back(ms);
+        now += ms;
+    }
+    void ProcessMessages() override {
+        ++processed;
+        if (onProcess)
+            onProcess();
+        now += step;
+    }
+    std::uint32_t now = 1000;
+    std::uint32_t step = 1;
+    int processed = 0;
+    std::vector<std::uint32_t> slept;
+    std::function<void()> onProcess;
+};
+
+// Dialogs answered from a script. Every dialog shown is recorded; a question that the script
+// does not answer fails the test through an exception (it would hang a real program).
+class ScriptedDialogs : public UserDialogs {
+public:
+    struct Shown {
+        std::string kind; // "error", "message", "information", "confirm", "input", "directory"
+        std::string caption;
+        std::string text; // the prompt for "input"; the caption for "directory"
+        bool operator==(const Shown&) const = default;
+    };
+    // One scripted answer: `ok` is OK/Ja, `value` the text entered or the folder chosen.
+    struct Answer {
+        bool ok = true;
+        std::string value;
+    };
+
+    void ErrorBox(const std::string& caption, const std::string& text) override {
+        shown.push_back({"error", caption, text});
+    }
+    void MessageBox(const std::string& caption, const std::string& text) override {
+        shown.push_back({"message", caption, text});
+    }
+    void Information(const std::string& text) override {
+        shown.push_back({"information", "Information", text});
+    }
+    bool Confirm(const std::string& text) override {
+        shown.push_back({"confirm", "", text});
+        return Next().ok;
+    }
+    bool InputQuery(const std::string& caption, const std::string& prompt,
+                    std::string& value) override {
+        shown.push_back({"input", caption, prompt});
+        inputs.push_back(value);
+        const Answer a = Next();
+        if (a.ok)
+            value = a.value;
+        return a.ok;
+    }
+    bool SelectDirectory(const std::string& caption, std::string& directory) override {
+        shown.push_back({"directory", caption, caption});
+        const Answer a = Next();
+        if (a.ok)
+            directory = a.value;
+        return a.ok;
+    }
+
+    std::vector<Shown> shown;
+    std::vector<std::string> inputs; // the text each input dialog started with
+    std::deque<Answer> answers;
+
+private:
+    Answer Next() {
+        if (answers.empty())
+            throw std::logic_error("a dialog asked a question the test did not script");
+        Answer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+};
+
+// The three fakes together, as the window takes them.
+struct FakeSystem {
+    RecordingStarter starter;
+    FakeClock clock;
+    ScriptedDialogs dialogs;
+    System system{starter, clock, dialogs};
+};
+
+} // namespace tavorin::test
