@@ -44,14 +44,16 @@ QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// An entry's item carries the address of its record; a folder's carries none.
-constexpr int kEntryRole = Qt::UserRole;
+// An entry's item carries its record; a folder's item is a plain one.
+class EntryItem : public QTreeWidgetItem {
+public:
+    static constexpr int Type = QTreeWidgetItem::UserType;
+    explicit EntryItem(const Tdaten& entry) : QTreeWidgetItem(Type), entry(entry) {}
+    const Tdaten& entry;
+};
 
-QTreeWidgetItem* TreeItem(const std::string& caption, const Tdaten* entry = nullptr) {
-    auto* item = new QTreeWidgetItem;
+QTreeWidgetItem* TreeItem(const std::string& caption, QTreeWidgetItem* item) {
     item->setText(0, Q(caption));
-    if (entry)
-        item->setData(0, kEntryRole, QVariant::fromValue(reinterpret_cast<quintptr>(entry)));
     return item;
 }
 
@@ -186,11 +188,11 @@ void TFMain::LoadTree() {
     QList<QTreeWidgetItem*> top;
     top.reserve(static_cast<qsizetype>(m_folders.size()));
     for (const TreeFolder& folder : m_folders) {
-        QTreeWidgetItem* node = TreeItem(folder.caption);
+        QTreeWidgetItem* node = TreeItem(folder.caption, new QTreeWidgetItem);
         QList<QTreeWidgetItem*> children;
         children.reserve(static_cast<qsizetype>(folder.entries.size()));
         for (const TreeEntry& entry : folder.entries)
-            children.append(TreeItem(entry.caption, &entry.data));
+            children.append(TreeItem(entry.caption, new EntryItem(entry.data)));
         node->addChildren(children);
         top.append(node);
     }
@@ -277,10 +279,10 @@ void TFMain::SelectFirstNode() {
 
 const Tdaten* TFMain::SelectedEntry() const {
     QTreeWidgetItem* item = Tree->currentItem();
-    if (!item || !item->isSelected())
+    if (!item || !item->isSelected() || item->type() != EntryItem::Type)
         return nullptr;
     // m_folders is rebuilt only together with the items.
-    return reinterpret_cast<const Tdaten*>(item->data(0, kEntryRole).value<quintptr>());
+    return &static_cast<const EntryItem*>(item)->entry;
 }
 
 // ---------------------------------------------------------------------------------------------
