@@ -9,7 +9,7 @@ VersionTexts ProgramVersionTexts() {
 }
 
 std::string VersionMessage(const VersionTexts& texts) {
-    const std::string lineBreak = "\n";
+    const std::string lineBreak = "\r\n"; // Qt's message box shows it as one break
     return "Version: " + texts.fileVersion + " " + lineBreak + "(" + texts.description + ")" +
            lineBreak + texts.copyright;
 }

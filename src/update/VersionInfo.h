@@ -15,8 +15,8 @@ struct VersionTexts {
 // The texts the build compiled into the program.
 VersionTexts ProgramVersionTexts();
 
-// Three lines: "Version: " and the file version with one blank after it, the description in
-// parentheses (also when empty), the copyright line.
+// Three lines, broken with CR LF: "Version: " and the file version with one blank after it, the
+// description in parentheses (also when empty), the copyright line.
 std::string VersionMessage(const VersionTexts& texts);
 
 // Shows the program's version message in the information dialog; returns once it is closed.

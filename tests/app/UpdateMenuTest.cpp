@@ -190,7 +190,7 @@ TEST_F(UpdateMenu, VersionAndProgramDirectoryKeepTheLauncherRunning) {
     QTest::keyClick(w->Tree, Qt::Key_I, Qt::ControlModifier);
     EXPECT_EQ(dialogs.shown,
               (std::vector<Shown>{{"information", "Information",
-                                   "Version: 2.2.0.43 \n(startet Programme aus Baumansicht)\n"
+                                   "Version: 2.2.0.43 \r\n(startet Programme aus Baumansicht)\r\n"
                                    "Copyright (C) Quibex"}}));
 
     w->Programmpfadffnen1->trigger();

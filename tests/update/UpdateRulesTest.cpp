@@ -83,15 +83,15 @@ TEST(UpdateDir, AskedForWhenEmptyAndEndsInASlash) {
 
 TEST(VersionInfo, ThreeLinesWithTheBuildsTextsOrEmptyOnes) {
     EXPECT_EQ(VersionMessage({"2.2.0.43", "startet Programme aus Baumansicht", "(C) Q"}),
-              "Version: 2.2.0.43 \n(startet Programme aus Baumansicht)\n(C) Q");
-    EXPECT_EQ(VersionMessage({}), "Version:  \n()\n");
+              "Version: 2.2.0.43 \r\n(startet Programme aus Baumansicht)\r\n(C) Q");
+    EXPECT_EQ(VersionMessage({}), "Version:  \r\n()\r\n");
 
     test::ScriptedDialogs dialogs;
     ShowVersionInfo(dialogs);
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].kind, "information");
     EXPECT_EQ(dialogs.shown[0].text,
-              "Version: 2.2.0.43 \n(startet Programme aus Baumansicht)\nCopyright (C) Quibex");
+              "Version: 2.2.0.43 \r\n(startet Programme aus Baumansicht)\r\nCopyright (C) Quibex");
 }
 
 } // namespace
