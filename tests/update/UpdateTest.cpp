@@ -213,6 +213,9 @@ TEST_F(UpdateCommands, ReplaceWithCopyIsAllOrNothing) {
     const std::string source = dir.Write("quelle.ini", big);
     ASSERT_TRUE(files.ReplaceWithCopy(source, local));
     EXPECT_EQ(test::TempDir::Read(local), big);
+    // An update directory that is the data folder itself copies the file onto itself.
+    ASSERT_TRUE(files.ReplaceWithCopy(local, local));
+    EXPECT_EQ(test::TempDir::Read(local), big);
 
     // Sources that cannot be copied, a target that cannot be replaced: nothing changes and
     // nothing is left behind.
