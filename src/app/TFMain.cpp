@@ -3,10 +3,12 @@
 #include "app/Application.h"
 #include "app/Widgets.h"
 #include "tools/LinuxSystem.h"
+#include "tools/Shell.h"
 #include "tools/TextDecode.h"
 #include "tools/X11.h"
 #include "tree/Activation.h"
 #include "tree/ConfigSets.h"
+#include "update/VersionInfo.h"
 
 #include <QAction>
 #include <QApplication>
@@ -360,6 +362,61 @@ void TFMain::rdpboxClick() {
 
 void TFMain::Beenden1Click() {
     Terminate();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Updates, the editor and the version
+
+UpdateEnv TFMain::Updates() {
+    return {m_files, m_system.starter, m_system.dialogs, AppTitle().toStdString()};
+}
+
+void TFMain::Follow(AfterUpdate after) {
+    switch (after) {
+    case AfterUpdate::End:
+        Terminate();
+        break;
+    case AfterUpdate::ReloadTree:
+        LoadTree();
+        break;
+    case AfterUpdate::Nothing:
+        break;
+    }
+}
+
+bool TFMain::CheckUpdateDir() {
+    return tavorin::CheckUpdateDir(m_system.dialogs, UpdateDir);
+}
+
+void TFMain::NurProgramm1Click() {
+    if (!CheckUpdateDir())
+        return;
+    UpdateEnv env = Updates();
+    Follow(UpdateProgram(env, UpdateDir, RunningProgramFile(), ConfigName));
+}
+
+void TFMain::NurKonfiguration1Click() {
+    if (!CheckUpdateDir())
+        return;
+    UpdateEnv env = Updates();
+    Follow(UpdateConfiguration(env, UpdateDir, DataDir, ConfigName));
+}
+
+void TFMain::Serverdateibearbeiten1Click() {
+    UpdateEnv env = Updates();
+    Follow(EditServerFile(env, UpdateDir, ConfigName));
+}
+
+void TFMain::Bearbeiten1Click() {
+    Follow(EditLocalFile(m_system.starter, m_programDir, ConfigName));
+}
+
+void TFMain::Programmpfadffnen1Click() {
+    RunFile(m_system.starter, m_programDir);
+}
+
+void TFMain::VersionsInfo1Click() {
+    ShowVersionInfo(m_system.dialogs);
 }
 
 // ---------------------------------------------------------------------------------------------
