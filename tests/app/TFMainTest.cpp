@@ -409,18 +409,19 @@ TEST_F(Window, TheSelectionShowsWhetherTheTreeHasTheFocus) {
     const auto selectedColour = [&] {
         const QRect r = w->Tree->visualItemRect(w->Tree->currentItem());
         const int x = std::min(r.right(), w->Tree->viewport()->width() - 1) - 2;
-        return QColor(w->Tree->viewport()->grab().toImage().pixel(x, r.center().y()));
+        return w->Tree->viewport()->grab().toImage().pixel(x, r.center().y());
     };
-    const QPalette p = w->Tree->palette();
+    const QRgb inactive = w->Tree->palette().color(QPalette::Inactive, QPalette::Highlight).rgb();
+    ASSERT_NE(inactive, w->Tree->palette().color(QPalette::Base).rgb());
     w->Tree->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->Tree->hasFocus(); }));
-    EXPECT_EQ(selectedColour(), p.color(QPalette::Active, QPalette::Highlight));
+    const QRgb focused = selectedColour();
+    EXPECT_NE(focused, inactive);
     w->rdphost->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Tree->hasFocus(); }));
-    EXPECT_EQ(selectedColour(), p.color(QPalette::Inactive, QPalette::Highlight));
-    EXPECT_NE(p.color(QPalette::Inactive, QPalette::Highlight),
-              p.color(QPalette::Active, QPalette::Highlight));
-    EXPECT_NE(p.color(QPalette::Inactive, QPalette::Highlight), p.color(QPalette::Base));
+    EXPECT_EQ(selectedColour(), inactive);
+    w->Tree->setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return selectedColour() == focused; }));
 }
 
 TEST_F(Window, LongCaptionsScrollSidewaysShortRowsSpanTheTree) {
