@@ -2,16 +2,19 @@
 # Runs a command on a private Xvfb (and, with --wm, under openbox), with XDG_CONFIG_HOME,
 # XDG_RUNTIME_DIR and HOME in a fresh temporary directory, so no test touches the user's own
 # display, settings or files.
-# Usage: xvfb-run.sh [--wm] [--size WxHxD] [--second-screen WxHxD] command [args...]
-# --second-screen adds a screen 1 and runs the command (and openbox) on it.
+# Usage: xvfb-run.sh [--wm] [--size WxHxD] [--dpi N] [--second-screen WxHxD] command [args...]
+# --second-screen adds a screen 1 and runs the command (and openbox) on it; --dpi sets the
+# screen's dots per inch (Qt scales by it).
 set -euo pipefail
 wm=0
 size=1280x800x24
+dpi=""
 second=""
 while [ $# -gt 0 ]; do
     case "$1" in
     --wm) wm=1; shift ;;
     --size) size=$2; shift 2 ;;
+    --dpi) dpi=$2; shift 2 ;;
     --second-screen) second=$2; shift 2 ;;
     *) break ;;
     esac
@@ -27,6 +30,7 @@ trap cleanup EXIT
 exec 3<> "$tmp/displayfd"
 screens=(-screen 0 "$size")
 [ -n "$second" ] && screens+=(-screen 1 "$second")
+[ -n "$dpi" ] && screens+=(-dpi "$dpi")
 Xvfb -displayfd 3 "${screens[@]}" -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display=""

@@ -1,5 +1,5 @@
 #pragma once
-// The two button pictures, drawn at run time.
+// The two button pictures, drawn at run time, and the program's icon.
 #include <QIcon>
 
 namespace tavorin {
@@ -9,5 +9,9 @@ QIcon CheckMarkIcon();
 
 // A wrench crossed with a screwdriver.
 QIcon ToolsIcon();
+
+// The program's icon (a tree with a small screen), from the same drawing as the one installed
+// for the desktop's menus.
+QIcon AppIcon();
 
 } // namespace tavorin

@@ -96,13 +96,19 @@ void TFMain::FormActivate() {
     if (!FirstActivation || !FadeEnabled || nofade->isChecked())
         return;
     if (ScreenColorDepth() == 32) {
-        setWindowOpacity(0.0);
+        // Each step must reach the X server at once; Qt would send it only with the next event
+        // it handles, and after the last step none may come, leaving the window transparent.
+        const auto blend = [this](double opacity) {
+            setWindowOpacity(opacity);
+            SyncWithServer();
+        };
+        blend(0.0);
         FirstActivation = false;
         for (int v = 1; v < 255; v += 5) {
-            setWindowOpacity(v / 255.0);
+            blend(v / 255.0);
             Delay(m_system.clock, 3);
         }
-        setWindowOpacity(1.0);
+        blend(1.0);
     } else {
         QPalette p = Tree->palette();
         p.setColor(QPalette::Base, QColor(212, 208, 200));
@@ -228,7 +234,7 @@ void TFMain::ApplyConfig(const TreeConfig& config) {
     const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
     const WindowPlacement p =
         PlaceWindow(config.width, tab->tabs()->count() > 0, dpi, area.width(), area.height());
-    SetOuterGeometry(QRect(area.x() + p.left, area.y() + p.top, p.width, p.height));
+    SetOuterGeometry(QRect(area.x() + p.left, area.y() + p.top, p.width, p.height), true);
 
     SetAppTitle(Q(config.title));
     setWindowTitle(QStringLiteral("%1 (%2)").arg(Q(GetMachineName()), AppTitle()));
@@ -292,7 +298,9 @@ const Tdaten* TFMain::SelectedEntry() const {
 
 void TFMain::TreeClick() {
     const auto launchRdp = [this](const std::string& params) { LaunchRdpSession(params); };
-    switch (ActivateEntry(SelectedEntry(), m_system.starter, launchRdp)) {
+    const QTreeWidgetItem* item = Tree->currentItem();
+    const std::string caption = item ? item->text(0).toStdString() : std::string();
+    switch (ActivateEntry(SelectedEntry(), m_system.starter, launchRdp, caption)) {
     case AfterActivation::Close:
         Close();
         break;
@@ -422,9 +430,20 @@ void TFMain::VersionsInfo1Click() {
 // ---------------------------------------------------------------------------------------------
 // Geometry: the placement names the frame; Qt places the client area inside it.
 
-void TFMain::SetOuterGeometry(const QRect& outer) {
+void TFMain::SetOuterGeometry(const QRect& outer, bool dockedRight) {
     m_outer = outer;
+    m_dockedRight = dockedRight;
     FitFrameToOuter();
+}
+
+// The design's place is kept where it fits the screen; on a smaller screen the window is moved
+// just enough to lie on it, rather than show a strip of itself.
+void TFMain::SetDesignPlace(const QRect& outer) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : outer;
+    const ScreenPoint at = KeepOnScreen(outer.x() - area.x(), outer.y() - area.y(), outer.width(),
+                                        outer.height(), area.width(), area.height());
+    SetOuterGeometry(QRect(QPoint(area.x() + at.left, area.y() + at.top), outer.size()));
 }
 
 void TFMain::FitFrameToOuter() {
@@ -433,6 +452,19 @@ void TFMain::FitFrameToOuter() {
     const QRect client = m_outer.marginsRemoved(frame);
     if (geometry() != client)
         setGeometry(client);
+    // Under Qt's scaling the scaled units cannot name every screen pixel, and the frame would
+    // stop a pixel short of the right edge: the X server's pixels place it flush.
+    const double scale = devicePixelRatioF();
+    if (m_dockedRight && scale != 1.0 && internalWinId() && windowHandle() &&
+        windowHandle()->isExposed()) {
+        const DeviceSize root = RootSize(internalWinId());
+        const QScreen* screen = windowHandle()->screen();
+        if (root.width > 0 && screen) {
+            const int width = qRound(m_outer.width() * scale);
+            const int gap = qRound((screen->geometry().bottom() - m_outer.bottom()) * scale);
+            PlaceFrame(internalWinId(), root.width - width, 0, width, root.height - gap);
+        }
+    }
 }
 
 } // namespace tavorin

@@ -160,7 +160,8 @@ private:
     void ShowTabs();
     void ApplyConfig(const TreeConfig& config);
     void SelectFirstNode();
-    void SetOuterGeometry(const QRect& outer);
+    void SetOuterGeometry(const QRect& outer, bool dockedRight = false);
+    void SetDesignPlace(const QRect& outer);
     void ShowTitleInTaskbar();
     void FitTreeColumnLater();
     void FitFrameToOuter();
@@ -176,6 +177,7 @@ private:
     std::vector<TreeFolder> m_folders;   // entry items point into it
     QRect m_outer;
     QMargins m_fittedFrame;
+    bool m_dockedRight = false; // the Config section's placement, flush with the right edge
     bool m_shown = false;
     bool m_fitPending = false;
     std::unique_ptr<QStyle> m_menuStyle; // Menu1's; it leaves the menu before it goes

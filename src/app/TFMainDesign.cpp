@@ -28,6 +28,8 @@ void TFMain::BuildDesign() {
     setFont(designFont);
 
     auto* layout = new QVBoxLayout(this);
+    // The placement decides the window's size, however narrow; what does not fit is cut.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
@@ -113,6 +115,10 @@ void TFMain::BuildDesign() {
     QPalette treePalette = Tree->palette();
     treePalette.setColor(QPalette::Base, QApplication::palette("QMenu").color(QPalette::Window));
     treePalette.setColor(QPalette::Text, Qt::black);
+    // The selection while the tree does not have the focus: a grey of the tree's own colour.
+    treePalette.setColor(QPalette::Inactive, QPalette::Highlight,
+                         treePalette.color(QPalette::Base).darker(125));
+    treePalette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
     Tree->setPalette(treePalette);
     Tree->installEventFilter(this);
     tab->setClient(Tree);
@@ -138,7 +144,7 @@ void TFMain::BuildDesign() {
     connect(SpeedButton1, &QToolButton::clicked, this,
             [this] { Guarded([this] { SpeedButton1Click(); }); });
 
-    SetOuterGeometry(QRect(825, 382, 211, 325));
+    SetDesignPlace(QRect(825, 382, 211, 325));
 }
 
 void TFMain::BuildMenus() {

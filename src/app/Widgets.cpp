@@ -5,11 +5,26 @@
 #include <QStringList>
 #include <QTabBar>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <algorithm>
 
 namespace tavorin {
 
-TabControl::TabControl(QWidget* parent) : QWidget(parent), m_tabs(new QTabBar(this)) {
+namespace {
+
+// Only a click or the keyboard chooses a tab: the wheel would switch sets, and each switch
+// reloads the tree and moves the window back into place, under the pointer.
+class TabStrip : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    void wheelEvent(QWheelEvent* e) override { e->ignore(); }
+};
+
+} // namespace
+
+TabControl::TabControl(QWidget* parent) : QWidget(parent), m_tabs(new TabStrip(this)) {
     m_tabs->setShape(QTabBar::RoundedEast);
     m_tabs->setExpanding(false);
     // More sets than the height holds scroll, rather than stretch the window past the screen.

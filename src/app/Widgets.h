@@ -65,6 +65,23 @@ protected:
         QTreeWidget::updateGeometries();
         m_laidOut();
     }
+    // As in the tree views of Windows, the selection shows in the inactive colour while the
+    // tree does not have the keyboard focus, so the user sees where the focus is.
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override {
+        QStyleOptionViewItem row = option;
+        if (!hasFocus())
+            row.state &= ~QStyle::State_Active;
+        QTreeWidget::drawRow(painter, row, index);
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        QTreeWidget::focusInEvent(e);
+        viewport()->update();
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        QTreeWidget::focusOutEvent(e);
+        viewport()->update();
+    }
 
 private:
     std::function<void()> m_laidOut;

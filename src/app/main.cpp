@@ -1,5 +1,6 @@
 // Program entry: a thin shell around the main window.
 #include "app/Application.h"
+#include "app/Pictures.h"
 #include "app/QtDialogs.h"
 #include "app/TFMain.h"
 #include "tools/LinuxSystem.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     tavorin::Application app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("tavorin"));
     QApplication::setOrganizationName(QStringLiteral("Quibex"));
+    QApplication::setWindowIcon(tavorin::AppIcon());
 
     // All user-visible text is German, the standard dialogs' buttons included.
     QTranslator qtGerman;

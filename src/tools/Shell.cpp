@@ -1,6 +1,7 @@
 #include "tools/Shell.h"
 
 #include <QStandardPaths>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <string_view>
@@ -78,6 +79,24 @@ bool IsExecutableFile(const std::string& path) {
 
 } // namespace
 
+namespace {
+
+// "https:", "mailto:", "smb:"; one letter before the colon is a Windows drive, not a scheme.
+bool IsUrl(const std::string& file) {
+    const size_t colon = file.find(':');
+    if (colon == std::string::npos || colon < 2 ||
+        !std::isalpha(static_cast<unsigned char>(file[0])))
+        return false;
+    for (size_t i = 1; i < colon; ++i) {
+        const auto c = static_cast<unsigned char>(file[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<StartPlan>
 PlanOpen(const std::string& file, const std::string& params,
          const std::function<std::string(const std::string&)>& findOnPath) {
@@ -92,7 +111,10 @@ PlanOpen(const std::string& file, const std::string& params,
     }
     if (!program.empty())
         return StartPlan{program, SplitCommandLine(params)};
-    return StartPlan{"xdg-open", {file}};
+    struct stat st {};
+    if (IsUrl(file) || stat(file.c_str(), &st) == 0)
+        return StartPlan{"xdg-open", {file}};
+    return std::nullopt;
 }
 
 namespace {
@@ -103,10 +125,17 @@ std::string FindOnPath(const std::string& name) {
 
 } // namespace
 
-void RunWithParams(ProgramStarter& starter, const std::string& file, const std::string& params) {
-    std::optional<StartPlan> plan = PlanOpen(file, params, FindOnPath);
-    if (plan && !starter.Start(*plan))
-        std::fprintf(stderr, "tavorin: '%s' konnte nicht gestartet werden\n", file.c_str());
+void RunWithParams(ProgramStarter& starter, const std::string& file, const std::string& params,
+                   std::string_view what) {
+    if (file.empty())
+        return;
+    const std::optional<StartPlan> plan = PlanOpen(file, params, FindOnPath);
+    const char* reason = !plan                   ? "nicht gefunden"
+                         : !starter.Start(*plan) ? "konnte nicht gestartet werden"
+                                                 : nullptr;
+    if (reason)
+        std::fprintf(stderr, "tavorin: %.*s%s'%s' %s\n", static_cast<int>(what.size()), what.data(),
+                     what.empty() ? "" : ": ", file.c_str(), reason);
 }
 
 void RunFile(ProgramStarter& starter, const std::string& file) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavorin {
@@ -17,15 +18,17 @@ std::vector<std::string> SplitCommandLine(const std::string& params);
 
 // How `file` is opened: a path with the execute bit that holds a binary or a script ("#!"), or
 // a bare name that `findOnPath` resolves, starts as a program with `params` split into
-// arguments; anything else (document, folder, URL) goes to the desktop opener "xdg-open". An
-// empty `file` yields nothing.
+// arguments; an existing document or folder, or a URL ("https:", "mailto:", ...), goes to the
+// desktop opener "xdg-open". An empty `file`, or one that is none of these, yields nothing.
 std::optional<StartPlan> PlanOpen(const std::string& file, const std::string& params,
                                   const std::function<std::string(const std::string&)>& findOnPath);
 
 // Opens `file` with the parameter string `params` through `starter`, in the launcher's own
-// folder. Nothing is reported to the user; a start that fails is written to standard error.
-// An empty `file` does nothing.
-void RunWithParams(ProgramStarter& starter, const std::string& file, const std::string& params);
+// folder. Nothing is reported to the user; a start that fails (nothing found to open, or the
+// start itself failed) writes one line to standard error, beginning with `what` (which entry
+// asked) when given. An empty `file` does nothing.
+void RunWithParams(ProgramStarter& starter, const std::string& file, const std::string& params,
+                   std::string_view what = {});
 
 // RunWithParams without parameters.
 void RunFile(ProgramStarter& starter, const std::string& file);

@@ -103,11 +103,48 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
     return out;
 }
 
+namespace {
+
+// UTF-16 after its byte order mark. A surrogate without its partner becomes U+FFFD; an odd
+// last byte is dropped.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+    std::string out;
+    out.reserve(bytes.size());
+    const auto unit = [&](size_t i) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return static_cast<char32_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+    };
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        char32_t c = unit(i);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size()) {
+            const char32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        if (c >= 0xD800 && c <= 0xDFFF)
+            c = 0xFFFD;
+        AppendUtf8(out, c);
+    }
+    return out;
+}
+
+} // namespace
+
 std::string DecodeTreeText(std::string bytes) {
-    // A byte order mark says UTF-8 even when a later byte is not; read as Windows-1252 it
-    // would become "ï»¿" in front of the first section's name.
-    if (bytes.starts_with("\xEF\xBB\xBF"))
-        bytes.erase(0, 3);
+    // Notepad's "Unicode" and "Unicode big endian".
+    if (bytes.starts_with("\xFF\xFE"))
+        return Utf16ToUtf8(std::string_view(bytes).substr(2), false);
+    if (bytes.starts_with("\xFE\xFF"))
+        return Utf16ToUtf8(std::string_view(bytes).substr(2), true);
+    // A byte order mark says UTF-8 for the whole file: a line added in another editor keeps its
+    // Windows-1252 bytes as such, and the rest stays as written.
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        const std::string_view rest = std::string_view(bytes).substr(3);
+        return IsValidUtf8(rest) ? std::string(rest) : EncodeUtf8(DecodeUtf8(rest));
+    }
     if (IsValidUtf8(bytes))
         return bytes;
     return Cp1252ToUtf8(bytes);

@@ -1,5 +1,7 @@
 #pragma once
-// Text of tree files: UTF-8 when the whole file is valid UTF-8, else Windows-1252.
+// Text of tree files: UTF-16 after its byte order mark; UTF-8 after its byte order mark (a
+// stray byte there read as Windows-1252); otherwise UTF-8 when the whole file is valid UTF-8,
+// else Windows-1252.
 #include <string>
 #include <string_view>
 
@@ -15,7 +17,7 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 char32_t Cp1252Char(unsigned char byte);
 int Cp1252Byte(char32_t c);
 
-// File contents as UTF-8, by the rule above; a UTF-8 byte order mark is dropped.
+// File contents as UTF-8, by the rule above; a byte order mark is dropped.
 std::string DecodeTreeText(std::string bytes);
 
 // UTF-8 <-> code points. Invalid sequences decode byte by byte as Windows-1252.

@@ -13,4 +13,24 @@ int ScreenColorDepth();
 // place of its caption. Does nothing without X11 or without a window.
 void SetTaskbarText(std::uintptr_t window, const std::string& text);
 
+// Size of the root window of the top-level X11 window `window`, in the X server's own pixels
+// (with Qt's scaling, not the size Qt reports). {0, 0} without X11 or without a window.
+struct DeviceSize {
+    int width = 0;
+    int height = 0;
+};
+DeviceSize RootSize(std::uintptr_t window);
+
+// Moves and sizes the top-level X11 window `window` so that its frame, the window manager's
+// border included (_NET_FRAME_EXTENTS), covers the given rectangle of the root window, in the
+// X server's own pixels. Qt places windows in scaled units, which under a scale such as 1.5
+// cannot name every pixel; this can. Does nothing without X11 or without a window.
+void PlaceFrame(std::uintptr_t window, int left, int top, int width, int height);
+
+// Sends what the application has asked of the X server so far and waits until the server has
+// carried it out. Qt sends its requests only when it next handles an X event, so a window
+// property set while none arrives (the fade's last step) would otherwise stay unsent. Does
+// nothing without X11.
+void SyncWithServer();
+
 } // namespace tavorin

@@ -10,13 +10,14 @@ bool IsRdpCommand(const std::string& command) {
 }
 
 AfterActivation ActivateEntry(const Tdaten* entry, ProgramStarter& starter,
-                              const std::function<void(const std::string&)>& launchRdp) {
+                              const std::function<void(const std::string&)>& launchRdp,
+                              const std::string& caption) {
     if (!entry)
         return AfterActivation::Nothing;
     if (IsRdpCommand(entry->Command))
         launchRdp(entry->Params);
     else
-        RunWithParams(starter, entry->Command, entry->Params);
+        RunWithParams(starter, entry->Command, entry->Params, "Eintrag '" + caption + "'");
     return entry->KeepOpen ? AfterActivation::SelectFirst : AfterActivation::Close;
 }
 

@@ -19,9 +19,10 @@ bool IsRdpCommand(const std::string& command);
 
 // Starts the entry (null for a folder or no selection) and says what the launcher does next: a
 // session entry through `launchRdp` with its parameter string, anything else through `starter`
-// as RunWithParams opens it. An error of the start propagates; the caller then neither closes
-// nor reselects.
+// as RunWithParams opens it (a failure written to standard error names `caption`). An error of
+// the start propagates; the caller then neither closes nor reselects.
 AfterActivation ActivateEntry(const Tdaten* entry, ProgramStarter& starter,
-                              const std::function<void(const std::string&)>& launchRdp);
+                              const std::function<void(const std::string&)>& launchRdp,
+                              const std::string& caption = {});
 
 } // namespace tavorin

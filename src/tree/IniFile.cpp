@@ -104,7 +104,8 @@ IniFile IniFile::FromBytes(std::string bytes) {
     size_t pos = 0;
     const size_t n = text.size();
     while (pos < n) {
-        size_t end = text.find('\n', pos);
+        // CR LF, LF and a lone CR all end a line.
+        size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string::npos)
             end = n;
         std::string_view line = Trim(std::string_view(base + pos, end - pos));

@@ -133,6 +133,14 @@ WindowPlacement PlaceWindow(std::int32_t widthValue, bool hasTabs, double dpi, i
     return p;
 }
 
+ScreenPoint KeepOnScreen(int left, int top, int width, int height, int screenWidth,
+                         int screenHeight) {
+    const auto within = [](int at, int size, int room) {
+        return std::max(0, std::min(at, room - size));
+    };
+    return {within(left, width, screenWidth), within(top, height, screenHeight)};
+}
+
 UpdateLocks LocksForUpdateTyp(std::int32_t updatetyp) {
     UpdateLocks locks;
     switch (updatetyp) {

@@ -68,6 +68,17 @@ struct WindowPlacement {
 WindowPlacement PlaceWindow(std::int32_t widthValue, bool hasTabs, double dpi, int screenWidth,
                             int screenHeight);
 
+// Where a window placed at `left`, `top` with the given size stands on a screen of the given
+// size: where it was when it lies on the screen, otherwise moved just enough to lie on it (one
+// larger than the screen keeps its size and stands at the screen's top left corner).
+struct ScreenPoint {
+    int left = 0;
+    int top = 0;
+    bool operator==(const ScreenPoint&) const = default;
+};
+ScreenPoint KeepOnScreen(int left, int top, int width, int height, int screenWidth,
+                         int screenHeight);
+
 // Menu entries that "updatetyp" disables.
 struct UpdateLocks {
     bool aktualisierung = false; // "&Aktualisierung" with its submenu

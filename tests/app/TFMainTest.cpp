@@ -29,6 +29,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <QWindow>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +87,34 @@ protected:
             if (std::memcmp(state.data() + i, &above, sizeof above) == 0)
                 return true;
         return false;
+    }
+    // The frame as the X server holds it: the client window in root coordinates, grown by the
+    // window manager's _NET_FRAME_EXTENTS; and the root window's size, both in the server's
+    // own pixels.
+    static QRect ServerFrame(const QWidget& w) {
+        xcb_connection_t* conn = X();
+        const auto id = static_cast<xcb_window_t>(w.winId());
+        const test::XcbReply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(conn, xcb_get_geometry(conn, id), nullptr));
+        if (!geometry)
+            return {};
+        const test::XcbReply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+            conn, xcb_translate_coordinates(conn, id, geometry->root, 0, 0), nullptr));
+        std::uint32_t e[4] = {}; // left, right, top, bottom
+        const std::string extents = Property(w, "_NET_FRAME_EXTENTS", "CARDINAL");
+        if (!at || extents.size() != sizeof e)
+            return {};
+        std::memcpy(e, extents.data(), sizeof e);
+        return QRect(at->dst_x - int(e[0]), at->dst_y - int(e[2]), geometry->width + e[0] + e[1],
+                     geometry->height + e[2] + e[3]);
+    }
+    static QSize ServerRootSize(const QWidget& w) {
+        xcb_connection_t* conn = X();
+        const test::XcbReply<xcb_get_geometry_reply_t> own(xcb_get_geometry_reply(
+            conn, xcb_get_geometry(conn, static_cast<xcb_window_t>(w.winId())), nullptr));
+        const test::XcbReply<xcb_get_geometry_reply_t> root(
+            xcb_get_geometry_reply(conn, xcb_get_geometry(conn, own->root), nullptr));
+        return QSize(root->width, root->height);
     }
     static void ShowActive(TFMain& w) {
         w.show();
@@ -292,6 +321,106 @@ TEST_F(Window, ManySetsStillFitTheWindowToTheScreen) {
         visited.push_back(QApplication::focusWidget());
     }
     EXPECT_EQ(visited, (std::vector<QWidget*>{w->abox, bar, w->Tree, w->rdphost}));
+}
+
+// Read from the X server, in its own pixels: also under Qt's scaling (the "app_scaled" run),
+// where the scaled units cannot name every pixel, and for widths below what the controls want.
+TEST_F(Window, TheFrameKeepsThePlacedWidthFlushWithTheRightEdge) {
+    for (const char* width : {"150", "40"}) {
+        Write("daten/tavorin.ini",
+              std::string("[Config]\nfade=0\ntsbox=1\nWidth=") + width + "\n[A]\nRoot=a\n");
+        auto w = Start();
+        ShowActive(*w);
+        const double scale = w->devicePixelRatioF();
+        const QSize root = ServerRootSize(*w);
+        const int placed = qRound(w->OuterGeometry().width() * scale);
+        const QRect expected(root.width() - placed, 0, placed, root.height() - qRound(30 * scale));
+        QRect frame;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (frame = ServerFrame(*w)) == expected; }))
+            << "Width=" << width << ": " << frame.x() << "," << frame.y() << " " << frame.width()
+            << "x" << frame.height() << " on " << root.width() << "x" << root.height();
+    }
+}
+
+TEST_F(Window, TheDesignPlaceIsKeptWhereItFitsTheScreen) {
+    auto w = Start(); // no set: the design's place
+    ShowActive(*w);
+    const QRect screen = w->screen()->geometry();
+    const QRect design(825, 382, 211, 325);
+    // The "app_small_screen" run has 800 x 600: moved just enough to lie on it.
+    const QRect expected = screen.contains(design) ? design : QRect(589, 275, 211, 325);
+    ASSERT_TRUE(screen.contains(expected)) << "a screen of neither size";
+    EXPECT_EQ(w->OuterGeometry(), expected);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ServerFrame(*w) == expected; }));
+}
+
+// The fade's last step must reach the X server although no event follows it; read through a
+// connection of our own, which does not send what the window's connection still holds.
+TEST_F(Window, AfterTheFadeTheServerHoldsTheWindowOpaque) {
+    if (ScreenColorDepth() != 32)
+        GTEST_SKIP() << "needs a 32 bits-per-pixel screen";
+    Write("daten/tavorin.ini", "[Config]\nWidth=40\ntsbox=1\n[A]\nRoot=a\n");
+    auto w = Start();
+    w->nofade->setChecked(true); // the fade runs below, as the handler, not at the activation
+    ShowActive(*w);
+    w->nofade->setChecked(false);
+    ASSERT_TRUE(w->FirstActivation);
+    w->FormActivate();
+    ASSERT_FALSE(w->FirstActivation);
+    EXPECT_EQ(w->windowOpacity(), 1.0);
+
+    xcb_connection_t* own = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(own));
+    const std::string value =
+        test::GetProperty(own, static_cast<xcb_window_t>(w->winId()),
+                          test::InternAtom(own, "_NET_WM_WINDOW_OPACITY"), XCB_ATOM_CARDINAL);
+    xcb_disconnect(own);
+    ASSERT_EQ(value.size(), 4u);
+    std::uint32_t opacity = 0;
+    std::memcpy(&opacity, value.data(), 4);
+    EXPECT_EQ(opacity, 0xFFFFFFFFu) << std::hex << opacity;
+}
+
+TEST_F(Window, TheWheelOverTheTabsChoosesNoSet) {
+    Write("daten/Buero.ini", "[A]\nRoot=Büro\n");
+    Write("daten/Lager.ini", "[A]\nRoot=Lager\n");
+    Write("daten/Technik.ini", "[A]\nRoot=Technik\n");
+    auto w = Start({"lager.ini"});
+    ShowActive(*w);
+    QTabBar* bar = w->tab->tabs();
+    ASSERT_EQ(bar->currentIndex(), 1);
+    const QPoint at = bar->tabRect(1).center();
+    for (int notch : {-120, -120, 120}) {
+        QWheelEvent wheel(at, bar->mapToGlobal(at), QPoint(), QPoint(0, notch), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(bar, &wheel);
+    }
+    EXPECT_EQ(bar->currentIndex(), 1);
+    EXPECT_EQ(w->ConfigName, "lager.ini");
+    EXPECT_EQ(TopCaptions(*w), std::vector<std::string>{"Lager"});
+}
+
+TEST_F(Window, TheSelectionShowsWhetherTheTreeHasTheFocus) {
+    Write("daten/tavorin.ini", "[Config]\nfade=0\ntsbox=1\n[A]\nRoot=a\n[B]\nRoot=b\n");
+    auto w = Start();
+    ShowActive(*w);
+    // The right end of the selected row, where no text is drawn.
+    const auto selectedColour = [&] {
+        const QRect r = w->Tree->visualItemRect(w->Tree->currentItem());
+        const int x = std::min(r.right(), w->Tree->viewport()->width() - 1) - 2;
+        return w->Tree->viewport()->grab().toImage().pixel(x, r.center().y());
+    };
+    const QRgb inactive = w->Tree->palette().color(QPalette::Inactive, QPalette::Highlight).rgb();
+    ASSERT_NE(inactive, w->Tree->palette().color(QPalette::Base).rgb());
+    w->Tree->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Tree->hasFocus(); }));
+    const QRgb focused = selectedColour();
+    EXPECT_NE(focused, inactive);
+    w->rdphost->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Tree->hasFocus(); }));
+    EXPECT_EQ(selectedColour(), inactive);
+    w->Tree->setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return selectedColour() == focused; }));
 }
 
 TEST_F(Window, LongCaptionsScrollSidewaysShortRowsSpanTheTree) {

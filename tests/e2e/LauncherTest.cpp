@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <sstream>
 
 namespace e2e {
 namespace {
@@ -167,6 +168,24 @@ TEST_F(Launcher, ClickOpensDocumentWithDesktopOpenerThenCloses) {
     const std::vector<StartRecord> starts = WaitForStarts("xdg-open", 1);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].args, std::vector<std::string>{document});
+}
+
+TEST_F(Launcher, FailedStartWritesOneLineNamingTheEntryAndWhy) {
+    box.WriteSet("tavorin.ini", OneEntrySet("0d=gibtsnicht\n"));
+    ASSERT_TRUE(box.Start({}));
+    const std::optional<Rect> client = OpenOneEntrySet();
+    ASSERT_TRUE(client);
+
+    ClickRow(*client, 1);
+    EXPECT_EQ(box.WaitExit(), 0); // closes as after any start
+    std::vector<std::string> lines;
+    std::istringstream output(box.LauncherOutput());
+    for (std::string line; std::getline(output, line);)
+        if (line.find("gibtsnicht") != std::string::npos)
+            lines.push_back(line);
+    EXPECT_EQ(lines,
+              std::vector<std::string>{"tavorin: Eintrag 'Eintrag': 'gibtsnicht' nicht gefunden"});
+    EXPECT_TRUE(box.Starts("xdg-open").empty());
 }
 
 TEST_F(Launcher, KeepOpenEntryStartsAndLauncherStaysUntilEsc) {

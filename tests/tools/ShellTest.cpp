@@ -71,10 +71,14 @@ TEST_F(ShellDir, ExecutablesStartWithSplitArgumentsEverythingElseGoesToTheOpener
     EXPECT_EQ(PlanOpen(doc, "ignored", path), (StartPlan{"xdg-open", {doc}}));
     EXPECT_EQ(PlanOpen(markedDoc, "", path), (StartPlan{"xdg-open", {markedDoc}}));
     EXPECT_EQ(PlanOpen(dir, "", path), (StartPlan{"xdg-open", {dir}})); // a folder
-    EXPECT_EQ(PlanOpen("unbekannt", "", path), (StartPlan{"xdg-open", {"unbekannt"}}));
     EXPECT_EQ(PlanOpen("https://intranet/", "", path),
               (StartPlan{"xdg-open", {"https://intranet/"}}));
-    EXPECT_EQ(PlanOpen("", "-a", path), std::nullopt);
+    EXPECT_EQ(PlanOpen("mailto:it@example.org", "", path),
+              (StartPlan{"xdg-open", {"mailto:it@example.org"}}));
+    // Nothing that can be opened: no program, no such file, not a URL (a drive is no scheme).
+    for (const std::string& missing : {std::string("unbekannt"), dir + "/fehlt.pdf",
+                                       std::string("C:\\Programme\\x.exe"), std::string("")})
+        EXPECT_EQ(PlanOpen(missing, "-a", path), std::nullopt) << missing;
 }
 
 TEST_F(ShellDir, RunWithParamsHandsThePlanToTheStarter) {
@@ -85,6 +89,29 @@ TEST_F(ShellDir, RunWithParamsHandsThePlanToTheStarter) {
     RunWithParams(starter, "", "-a");
     EXPECT_EQ(starter.started, (std::vector<StartPlan>{{prog, {"eins", "zwei drei", "$HOME;x"}},
                                                        {"xdg-open", {dir}}}));
+}
+
+TEST_F(ShellDir, EveryFailedStartWritesOneLineWithWhoAskedAndWhy) {
+    const std::string prog = MakeScript("prog", "");
+    struct Case {
+        std::string file;
+        bool starts;
+        std::string what;
+        std::string line;
+    };
+    for (const Case& c : {
+             Case{"gibtsnicht", true, "Eintrag 'Rechner'",
+                  "tavorin: Eintrag 'Rechner': 'gibtsnicht' nicht gefunden\n"},
+             Case{prog, false, "", "tavorin: '" + prog + "' konnte nicht gestartet werden\n"},
+             Case{prog, true, "Eintrag 'Rechner'", ""},
+             Case{"", true, "Eintrag 'leer'", ""},
+         }) {
+        test::RecordingStarter starter;
+        starter.succeed = c.starts;
+        ::testing::internal::CaptureStderr();
+        RunWithParams(starter, c.file, "", c.what);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line) << c.file;
+    }
 }
 
 } // namespace

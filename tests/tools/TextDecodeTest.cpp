@@ -28,10 +28,15 @@ TEST(TextDecode, Windows1252IsABijectionOnItsBytes) {
 
 TEST(TextDecode, WholeFileDecidesTheEncoding) {
     EXPECT_EQ(DecodeTreeText("\xEF\xBB\xBFK\xC3\xA4se"), "Käse");
-    // One stray byte makes the whole file Windows-1252, valid-looking pairs included.
+    // Without a byte order mark one stray byte makes the whole file Windows-1252.
     EXPECT_EQ(DecodeTreeText("K\xC3\xA4se \xE4"), "KÃ¤se ä");
     // A byte order mark goes also when the rest is Windows-1252, or "[A]" would not start a line.
     EXPECT_EQ(DecodeTreeText("\xEF\xBB\xBF[A]\nRoot=B\xFCro"), "[A]\nRoot=Büro");
+}
+
+TEST(TextDecode, Utf16SurrogatesPairUpOrBecomeReplacements) {
+    EXPECT_EQ(DecodeTreeText(std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6)), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(DecodeTreeText(std::string("\xFE\xFF\xD8\x3D\x00\x41\x00", 7)), "\uFFFDA");
 }
 
 TEST(TextDecode, PrefixNeverSplitsACharacter) {

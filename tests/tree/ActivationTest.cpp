@@ -34,15 +34,16 @@ TEST(Activation, WhatAnEntryStartsAndWhatFollows) {
                   {{sh, {"-c", "exit 0"}}},
                   {},
                   AfterActivation::Close},
-             Case{{"/srv/ablage", "", true},
-                  {{"xdg-open", {"/srv/ablage"}}},
+             Case{{"/tmp", "", true}, // a folder
+                  {{"xdg-open", {"/tmp"}}},
                   {},
                   AfterActivation::SelectFirst},
              Case{{"", "ignored", false}, {}, {}, AfterActivation::Close},
              Case{{"?TSC", "/h:a", false}, {}, {"/h:a"}, AfterActivation::Close},
              Case{{"?tsc", "/h:b", true}, {}, {"/h:b"}, AfterActivation::SelectFirst},
              Case{{"?Tsc", "", false}, {}, {""}, AfterActivation::Close},
-             Case{{"?TSC ", "/h:c", false}, {{"xdg-open", {"?TSC "}}}, {}, AfterActivation::Close},
+             // Not a session: a file of that name, which does not exist.
+             Case{{"?TSC ", "/h:c", false}, {}, {}, AfterActivation::Close},
          }) {
         Recorder r;
         EXPECT_EQ(r.Activate(&c.entry), c.after) << c.entry.Command;

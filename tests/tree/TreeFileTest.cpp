@@ -1,5 +1,6 @@
 #include "tree/TreeFile.h"
 #include "tools/Mtools.h"
+#include "tools/TextDecode.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,47 @@ TEST(TreeFile, LargeFileWithLongValuesAndCrLf) {
     EXPECT_EQ(last.Params, std::string(2047, 'p')); // "ppp..." is not a number: not scrambled
 }
 
+// The same small set as other editors save it: folder and entry captions must come out alike.
+TEST(TreeFile, EncodingsAndLineEndsOfOtherEditors) {
+    const std::string set = "[A]\nRoot=Büro\n0b=Grüße €\n1b=zwei\n[B]\nRoot=Ablage\n";
+    const auto utf16 = [&](bool bigEndian) {
+        std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (char32_t c : DecodeUtf8(set)) {
+            const char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+            out += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+        }
+        return out;
+    };
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string out = set;
+        for (size_t at = 0; (at = out.find(from, at)) != std::string::npos; at += to.size())
+            out.replace(at, from.size(), to);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> entries = {"Grüße €", "zwei"};
+    };
+    const Case cases[] = {
+        {"UTF-16 LE", utf16(false)},
+        {"UTF-16 BE", utf16(true)},
+        {"lone CR", replaced("\n", "\r")},
+        {"CR LF", replaced("\n", "\r\n")},
+        // One line added in a Windows-1252 editor; the rest stays UTF-8.
+        {"UTF-8 BOM, stray byte",
+         "\xEF\xBB\xBF" + replaced("1b=zwei", "1b=zw\xE4i"),
+         {"Grüße €", "zwäi"}},
+    };
+    for (const Case& c : cases) {
+        const TreeFileContent content = Read(c.bytes);
+        EXPECT_EQ(Captions(content.folders), (std::vector<std::string>{"Büro", "Ablage"}))
+            << c.what;
+        if (!content.folders.empty())
+            EXPECT_EQ(Captions(content.folders[0]), c.entries) << c.what;
+    }
+}
+
 TEST(TreeFile, ConfigOnlyWhenAskedAndWithItsDefaults) {
     EXPECT_FALSE(Read("[Config]\nWidth=1\n").config.has_value());
     const TreeConfig d = *Read("", true).config;
@@ -196,6 +238,22 @@ TEST(WindowPlacement, WidthFromConfigTabsAndDpi) {
         EXPECT_EQ(p.gordpLeft, c.expected - 38);
         EXPECT_EQ(p.rdphostWidth, c.expected - 70);
     }
+}
+
+TEST(WindowPlacement, ADesignPlaceOffTheScreenMovesJustEnough) {
+    struct Case {
+        int left, top, screenWidth, screenHeight;
+        ScreenPoint expected;
+    };
+    for (const Case& c : {
+             Case{825, 382, 1280, 800, {825, 382}}, // fits: stays
+             Case{825, 382, 800, 600, {589, 275}},  // past the right and the bottom edge
+             Case{825, 382, 1036, 707, {825, 382}}, // exactly to the edges
+             Case{-40, -5, 800, 600, {0, 0}},
+             Case{825, 382, 200, 300, {0, 0}}, // larger than the screen
+         })
+        EXPECT_EQ(KeepOnScreen(c.left, c.top, 211, 325, c.screenWidth, c.screenHeight), c.expected)
+            << c.left << "," << c.top << " on " << c.screenWidth << "x" << c.screenHeight;
 }
 
 TEST(UpdateLocks, UpdatetypChoosesTheEntries) {
