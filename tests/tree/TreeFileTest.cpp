@@ -141,8 +141,9 @@ TEST(TreeFile, EncodingsAndLineEndsOfOtherEditors) {
         const TreeFileContent content = Read(c.bytes);
         EXPECT_EQ(Captions(content.folders), (std::vector<std::string>{"Büro", "Ablage"}))
             << c.what;
-        if (!content.folders.empty())
+        if (!content.folders.empty()) {
             EXPECT_EQ(Captions(content.folders[0]), c.entries) << c.what;
+        }
     }
 }
 
