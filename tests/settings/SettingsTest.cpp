@@ -104,7 +104,7 @@ TEST(ClientSettings, ReadInOrderAFailureLeavesAndKeepsWhatCameBefore) {
          ""},
         {"empty path", "\"mstscpath\"=\"\"\n", {false, false, "/opt/rdp", true}, ""},
         {"Console as a string",
-         "\"nofade\"=dword:00000001\n\"Console\"=\"ja\"\n",
+         "\"nofade\"=dword:00000001\n\"Console\"=\"1\"\n",
          {true, false, "", false},
          "Ungültiger Datentyp für 'Console'"},
         {"nofade too long",
