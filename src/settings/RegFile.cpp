@@ -222,7 +222,7 @@ RegParse ParseRegFile(std::string_view bytes) {
             return {std::nullopt, Line(lines.size() + 1, "die letzte Zeile ist unvollständig "
                                                          "(die Datei ist abgeschnitten)")};
         std::string_view line = bytes.substr(from, end - from);
-        if (!line.empty() && line.back() == '\r')
+        while (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         lines.push_back(line);
         from = end + 1;
