@@ -161,6 +161,12 @@ size_t Utf16Units(std::string_view text) {
     return n;
 }
 
+// `key` lies somewhere below `path`.
+bool IsBelow(std::string_view key, std::string_view path) {
+    return key.size() > path.size() && key[path.size()] == '\\' &&
+           EqualFoldingAscii(key.substr(0, path.size()), path);
+}
+
 std::string Line(size_t number, const std::string& why) {
     return "Zeile " + std::to_string(number) + ": " + why;
 }
@@ -181,19 +187,18 @@ const RegKey* RegFile::FindKey(std::string_view path) const {
 RegKey& RegFile::CreateKey(std::string_view path) {
     if (RegKey* key = FindKey(path))
         return *key;
-    keys.push_back({std::string(path), {}});
-    return keys.back();
+    // A new key goes in front of the keys below it, so that a person reads parents first.
+    const auto below = std::find_if(keys.begin(), keys.end(),
+                                    [path](const RegKey& key) { return IsBelow(key.path, path); });
+    return *keys.insert(below, {std::string(path), {}});
 }
 
 bool RegFile::DeleteTree(std::string_view path) {
-    const auto below = [path](const RegKey& key) {
-        return EqualFoldingAscii(key.path, path) ||
-               (key.path.size() > path.size() && key.path[path.size()] == '\\' &&
-                EqualFoldingAscii(std::string_view(key.path).substr(0, path.size()), path));
-    };
     if (!FindKey(path))
         return false;
-    std::erase_if(keys, below);
+    std::erase_if(keys, [path](const RegKey& key) {
+        return EqualFoldingAscii(key.path, path) || IsBelow(key.path, path);
+    });
     return true;
 }
 

@@ -13,8 +13,14 @@ constexpr const char* kRoot = "HKEY_CURRENT_USER";
 // The store holds nothing to change; nothing is written.
 struct Unchanged {};
 
+// Said once, not at every access of a start and a close.
 void Complain(const SettingsStore& store, const std::string& why) {
-    std::fprintf(stderr, "tavorin: %s: %s\n", store.Name().c_str(), why.c_str());
+    static std::string said;
+    std::string text = "tavorin: " + store.Name() + ": " + why + "\n";
+    if (text == said)
+        return;
+    std::fputs(text.c_str(), stderr);
+    said = std::move(text);
 }
 
 // The store's text as a file; an unparsable one is never replaced.

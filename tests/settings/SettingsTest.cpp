@@ -128,7 +128,12 @@ TEST(ClientSettings, ReadInOrderAFailureLeavesAndKeepsWhatCameBefore) {
 
 TEST(SaveSettings, TheCloseWritesItsEightValuesInOrder) {
     test::MemoryStore store;
+    ASSERT_TRUE(SaveHostHistory(store, "srv01"));
     SaveSettings(store, {false, true, "tavorin.ini", false, true, -1, 20, 80});
+    std::string slots = "\"1\"=\"srv01\"\n";
+    for (int k = 2; k <= 20; ++k)
+        slots += "\"" + std::to_string(k) + "\"=\"\"\n";
+    // The key goes in front of its subkey, written before it.
     EXPECT_EQ(*store.text, kHeader + kKey +
                                "\"Console\"=dword:00000000\n"
                                "\"nofade\"=dword:00000001\n"
@@ -137,7 +142,8 @@ TEST(SaveSettings, TheCloseWritesItsEightValuesInOrder) {
                                "\"Startrechts\"=dword:00000001\n"
                                "\"lastsize\"=dword:ffffffff\n"
                                "\"fitwidth\"=dword:00000014\n"
-                               "\"fitheight\"=dword:00000050\n");
+                               "\"fitheight\"=dword:00000050\n" +
+                               kHosts + slots);
 
     // Read back as the next start does.
     StartSettings s;
