@@ -220,6 +220,10 @@ void SetValue(RegKey& key, std::string_view name, std::string data) {
 RegParse ParseRegFile(std::string_view bytes) {
     if (StartsWith(bytes, "\xEF\xBB\xBF"))
         bytes.remove_prefix(3);
+    // Garbage is told as such before it is told as cut off.
+    if (bytes.substr(0, bytes.find('\n')).substr(0, kHeader.size()) != kHeader)
+        return {std::nullopt, Line(1, "erwartet wird die Kopfzeile \"" + std::string(kHeader) +
+                                          "\" (Text in UTF-8)")};
     std::vector<std::string_view> lines;
     for (size_t from = 0; from < bytes.size();) {
         size_t end = bytes.find('\n', from);

@@ -13,16 +13,6 @@ constexpr const char* kRoot = "HKEY_CURRENT_USER";
 // The store holds nothing to change; nothing is written.
 struct Unchanged {};
 
-// Said once, not at every access of a start and a close.
-void Complain(const SettingsStore& store, const std::string& why) {
-    static std::string said;
-    std::string text = "tavorin: " + store.Name() + ": " + why + "\n";
-    if (text == said)
-        return;
-    std::fputs(text.c_str(), stderr);
-    said = std::move(text);
-}
-
 // The store's text as a file; an unparsable one is never replaced.
 RegFile Parsed(const std::optional<std::string>& text) {
     if (!text)
@@ -40,7 +30,7 @@ bool Registry::OpenKey(const std::string& path, bool create) {
     try {
         m_file = Parsed(m_store.Read());
     } catch (const SettingsStore::Failure& failure) {
-        Complain(m_store, failure.what());
+        m_store.Complain(failure.what());
         return false;
     }
     std::string full = path.starts_with('\\') ? kRoot + path : std::string(kRoot) + "\\" + path;
@@ -112,7 +102,7 @@ bool Registry::DeleteKey(const std::string& name) {
     } catch (const Unchanged&) {
         return false;
     } catch (const SettingsStore::Failure& failure) {
-        Complain(m_store, failure.what());
+        m_store.Complain(failure.what());
         return false;
     }
     m_file.DeleteTree(full);
@@ -135,7 +125,7 @@ void Registry::CloseKey() {
             return WriteRegFile(file);
         });
     } catch (const SettingsStore::Failure& failure) {
-        Complain(m_store, failure.what());
+        m_store.Complain(failure.what());
         throw Error("Fehler beim Setzen der Daten für '" + writes.front().name + "'");
     }
 }

@@ -1,14 +1,11 @@
 #pragma once
 // The registry operations the settings logic relies on, kept in a store file (RegFile.h).
-#include <cstdint>
-#include <functional>
-#include <optional>
-#include <stdexcept>
-#include <string>
-#include <vector>
-
 #include "settings/RegFile.h"
 #include "tools/System.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace tavorin {
 

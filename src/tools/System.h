@@ -3,6 +3,7 @@
 // a small interface. `main` builds the real ones (tools/LinuxSystem.h, app/QtDialogs.h) and
 // hands them to the window; tests hand in fakes (tests/support/Fakes.h).
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -78,6 +79,18 @@ public:
     // replacement throws, the store stays as it was.
     virtual void
     Update(const std::function<std::string(const std::optional<std::string>& current)>& change) = 0;
+
+    // Tells standard error what is wrong with the store; said once, not at every access of a
+    // start and a close.
+    void Complain(const std::string& why) {
+        if (why == m_complaint)
+            return;
+        std::fprintf(stderr, "tavorin: %s: %s\n", Name().c_str(), why.c_str());
+        m_complaint = why;
+    }
+
+private:
+    std::string m_complaint;
 };
 
 // The set handed to the window. The references outlive it.
