@@ -4,10 +4,12 @@
 #include "app/Widgets.h"
 #include "settings/Settings.h"
 #include "tools/LinuxSystem.h"
+#include "tools/Shell.h"
 #include "tools/TextDecode.h"
 #include "tools/X11.h"
 #include "tree/Activation.h"
 #include "tree/ConfigSets.h"
+#include "update/VersionInfo.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,14 +47,16 @@ QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// An entry's item carries the address of its record; a folder's carries none.
-constexpr int kEntryRole = Qt::UserRole;
+// An entry's item carries its record; a folder's item is a plain one.
+class EntryItem : public QTreeWidgetItem {
+public:
+    static constexpr int Type = QTreeWidgetItem::UserType;
+    explicit EntryItem(const Tdaten& entry) : QTreeWidgetItem(Type), entry(entry) {}
+    const Tdaten& entry;
+};
 
-QTreeWidgetItem* TreeItem(const std::string& caption, const Tdaten* entry = nullptr) {
-    auto* item = new QTreeWidgetItem;
+QTreeWidgetItem* TreeItem(const std::string& caption, QTreeWidgetItem* item) {
     item->setText(0, Q(caption));
-    if (entry)
-        item->setData(0, kEntryRole, QVariant::fromValue(reinterpret_cast<quintptr>(entry)));
     return item;
 }
 
@@ -300,11 +304,11 @@ void TFMain::LoadTree() {
     QList<QTreeWidgetItem*> top;
     top.reserve(static_cast<qsizetype>(m_folders.size()));
     for (const TreeFolder& folder : m_folders) {
-        QTreeWidgetItem* node = TreeItem(folder.caption);
+        QTreeWidgetItem* node = TreeItem(folder.caption, new QTreeWidgetItem);
         QList<QTreeWidgetItem*> children;
         children.reserve(static_cast<qsizetype>(folder.entries.size()));
         for (const TreeEntry& entry : folder.entries)
-            children.append(TreeItem(entry.caption, &entry.data));
+            children.append(TreeItem(entry.caption, new EntryItem(entry.data)));
         node->addChildren(children);
         top.append(node);
     }
@@ -391,10 +395,10 @@ void TFMain::SelectFirstNode() {
 
 const Tdaten* TFMain::SelectedEntry() const {
     QTreeWidgetItem* item = Tree->currentItem();
-    if (!item || !item->isSelected())
+    if (!item || !item->isSelected() || item->type() != EntryItem::Type)
         return nullptr;
     // m_folders is rebuilt only together with the items.
-    return reinterpret_cast<const Tdaten*>(item->data(0, kEntryRole).value<quintptr>());
+    return &static_cast<const EntryItem*>(item)->entry;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -472,6 +476,61 @@ void TFMain::rdpboxClick() {
 
 void TFMain::Beenden1Click() {
     Terminate();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Updates, the editor and the version
+
+UpdateEnv TFMain::Updates() {
+    return {m_files, m_system.starter, m_system.dialogs, AppTitle().toStdString()};
+}
+
+void TFMain::Follow(AfterUpdate after) {
+    switch (after) {
+    case AfterUpdate::End:
+        Terminate();
+        break;
+    case AfterUpdate::ReloadTree:
+        LoadTree();
+        break;
+    case AfterUpdate::Nothing:
+        break;
+    }
+}
+
+bool TFMain::CheckUpdateDir() {
+    return tavorin::CheckUpdateDir(m_system.dialogs, UpdateDir);
+}
+
+void TFMain::NurProgramm1Click() {
+    if (!CheckUpdateDir())
+        return;
+    UpdateEnv env = Updates();
+    Follow(UpdateProgram(env, UpdateDir, RunningProgramFile(), ConfigName));
+}
+
+void TFMain::NurKonfiguration1Click() {
+    if (!CheckUpdateDir())
+        return;
+    UpdateEnv env = Updates();
+    Follow(UpdateConfiguration(env, UpdateDir, DataDir, ConfigName));
+}
+
+void TFMain::Serverdateibearbeiten1Click() {
+    UpdateEnv env = Updates();
+    Follow(EditServerFile(env, UpdateDir, ConfigName));
+}
+
+void TFMain::Bearbeiten1Click() {
+    Follow(EditLocalFile(m_system.starter, m_programDir, ConfigName));
+}
+
+void TFMain::Programmpfadffnen1Click() {
+    RunFile(m_system.starter, m_programDir);
+}
+
+void TFMain::VersionsInfo1Click() {
+    ShowVersionInfo(m_system.dialogs);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "app/Application.h"
 #include "tools/System.h"
 #include "tree/TreeFile.h"
+#include "update/DiskFiles.h"
 
 #include <QMargins>
 #include <QRect>
@@ -145,6 +146,16 @@ public:
     bool SaveHostHistory();
     void SaveSettings();
 
+    // Updates and the editor (the program update and the editor hand-offs end the program
+    // through Terminate, without writing the settings).
+    bool CheckUpdateDir();
+    void NurProgramm1Click();
+    void NurKonfiguration1Click();
+    void Serverdateibearbeiten1Click();
+    void Bearbeiten1Click();
+    void Programmpfadffnen1Click();
+    void VersionsInfo1Click();
+
 protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -172,6 +183,8 @@ private:
     void FitFrameToOuter();
     void TreeContextMenu(const QPoint& pos);
     void TreeKeyboardMenu();
+    UpdateEnv Updates();
+    void Follow(AfterUpdate after);
 
     System& m_system;
     std::string m_programDir;
@@ -183,6 +196,7 @@ private:
     bool m_shown = false;
     bool m_fitPending = false;
     std::unique_ptr<QStyle> m_menuStyle; // Menu1's; it leaves the menu before it goes
+    DiskFiles m_files;
 };
 
 } // namespace tavorin

@@ -230,6 +230,18 @@ void TFMain::BuildMenus() {
             [this] { Guarded([this] { MSTSCPfadVista1Click(); }); });
     connect(HostListelschen1, &QAction::triggered, this,
             [this] { Guarded([this] { HostListelschen1Click(); }); });
+    connect(NurProgramm1, &QAction::triggered, this,
+            [this] { Guarded([this] { NurProgramm1Click(); }); });
+    connect(NurKonfiguration1, &QAction::triggered, this,
+            [this] { Guarded([this] { NurKonfiguration1Click(); }); });
+    connect(Serverdateibearbeiten1, &QAction::triggered, this,
+            [this] { Guarded([this] { Serverdateibearbeiten1Click(); }); });
+    connect(Bearbeiten1, &QAction::triggered, this,
+            [this] { Guarded([this] { Bearbeiten1Click(); }); });
+    connect(Programmpfadffnen1, &QAction::triggered, this,
+            [this] { Guarded([this] { Programmpfadffnen1Click(); }); });
+    connect(VersionsInfo1, &QAction::triggered, this,
+            [this] { Guarded([this] { VersionsInfo1Click(); }); });
 }
 
 void TFMain::FillSizeBox() {

@@ -1,6 +1,5 @@
 #include "tools/Mtools.h"
 
-#include "tools/System.h"
 #include "tools/TextDecode.h"
 
 namespace tavorin {
@@ -13,12 +12,6 @@ std::string Unscramble(const std::string& text) {
             c = Cp1252Char(static_cast<unsigned char>(byte ^ kScrambleKey));
     }
     return EncodeUtf8(chars);
-}
-
-void Delay(Clock& clock, std::uint32_t ms) {
-    const std::uint32_t t0 = clock.Tick();
-    while (static_cast<std::uint32_t>(clock.Tick() - t0) < ms)
-        clock.ProcessMessages();
 }
 
 } // namespace tavorin

@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/Widgets.h"
 #include "support/Fakes.h"
+#include "support/TempDir.h"
 #include "support/Xcb.h"
 #include "tools/LinuxSystem.h"
 #include "tools/X11.h"
@@ -23,7 +24,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -47,7 +47,6 @@ const char* kMainSet = "[Config]\nWidth=100\nTitle=Testmenü\nUpdate=/srv/upd\nu
 class Window : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
         SetAppTitle(QStringLiteral("Tavorin"));
         // The fade-in's pauses hand the events on, as the real clock's do.
         sys.clock.onProcess = [] { QCoreApplication::processEvents(); };
@@ -58,7 +57,7 @@ protected:
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path, std::ios::binary) << text;
     }
-    std::string Program() const { return dir.path().toStdString() + "/"; }
+    std::string Program() const { return dir.path() + "/"; }
     std::unique_ptr<TFMain> Start(std::vector<std::string> args = {}) {
         return std::make_unique<TFMain>(sys.system, std::move(args), Program());
     }
@@ -94,7 +93,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     }
 
-    QTemporaryDir dir;
+    test::TempDir dir;
     test::FakeSystem sys;
     test::ScriptedDialogs& dialogs = sys.dialogs;
 };

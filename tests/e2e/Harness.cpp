@@ -198,8 +198,8 @@ Sandbox::Sandbox() {
         fs::create_directories(m_root + "/" + dir);
     fs::create_directory(m_root + "/runtime");
     fs::permissions(m_root + "/runtime", fs::perms::owner_all);
-    WriteStandIn("aufzeichner");
-    WriteStandIn("xdg-open");
+    WriteStandIn(m_root + "/bin/", "aufzeichner");
+    WriteStandIn(m_root + "/bin/", "xdg-open");
 }
 
 Sandbox::~Sandbox() {
@@ -211,8 +211,8 @@ Sandbox::~Sandbox() {
     fs::remove_all(m_root, ignored);
 }
 
-void Sandbox::WriteStandIn(const std::string& name) const {
-    const std::string path = m_root + "/bin/" + name;
+void Sandbox::WriteStandIn(const std::string& dir, const std::string& name) const {
+    const std::string path = dir + name;
     // The rename lets a record appear only once it is whole.
     WriteFile(path, "#!/bin/sh\n"
                     "tmp='" +
@@ -221,6 +221,10 @@ void Sandbox::WriteStandIn(const std::string& name) const {
                         "printf '%s\\0' \"$(pwd -P)\" \"$@\" >\"$tmp\" && mv \"$tmp\" '" +
                         m_log + "/" + name + ".'$$\n");
     fs::permissions(path, fs::perms::owner_all);
+}
+
+void Sandbox::WriteProgramStandIn(const std::string& name) const {
+    WriteStandIn(m_program, name);
 }
 
 void Sandbox::WriteSet(const std::string& name, const std::string& text) const {

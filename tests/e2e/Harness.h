@@ -62,6 +62,8 @@ public:
     void WriteSet(const std::string& name, const std::string& text) const;
     // A plain file (no execute bit) under the sandbox; returns its path.
     std::string WriteDocument(const std::string& name) const;
+    // A recording stand-in beside the launcher's program file (such as its editor).
+    void WriteProgramStandIn(const std::string& name) const;
 
     // Starts the launcher copy with `args`; false when it could not be started.
     bool Start(const std::vector<std::string>& args);
@@ -75,11 +77,12 @@ public:
     std::string ConfigHome() const { return m_root + "/config"; }
     // The directory the launcher runs in, which its starts inherit.
     const std::string& WorkDir() const { return m_work; }
-    // Starts of the stand-in `program` ("aufzeichner" or "xdg-open") recorded so far.
+    // Starts of the stand-in `program` ("aufzeichner", "xdg-open" or one beside the program)
+    // recorded so far.
     std::vector<StartRecord> Starts(const std::string& program) const;
 
 private:
-    void WriteStandIn(const std::string& name) const;
+    void WriteStandIn(const std::string& dir, const std::string& name) const;
 
     std::string m_root;
     std::string m_program;

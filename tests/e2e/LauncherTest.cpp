@@ -217,5 +217,52 @@ TEST_F(Launcher, RdpEntryShowsErrorBoxStartsNothingAndStays) {
     EXPECT_TRUE(box.Starts("xdg-open").empty());
 }
 
+// A set without fade-in: keys typed while the window fades in do not reach the tree yet.
+std::string SetForKeys() {
+    return "[Config]\nTitle=" + kTitle +
+           "\nfade=0\n\n[A]\nRoot=Ordner\n0b=Eintrag\n0d=aufzeichner\n";
+}
+
+// The editor beside the program takes over the set shown; the launcher ends at once.
+TEST_F(Launcher, CtrlBStartsTheEditorOnTheSetThenEnds) {
+    box.WriteProgramStandIn("settavorin");
+    box.WriteSet("zweite.ini", SetForKeys());
+    ASSERT_TRUE(box.Start({"zweite.ini"}));
+    const std::optional<std::string> id = WaitForWindow(Caption(kTitle));
+    ASSERT_TRUE(id);
+    ASSERT_TRUE(Activate(*id));
+
+    Key("ctrl+b");
+    EXPECT_EQ(box.WaitExit(), 0);
+    const std::vector<StartRecord> starts = WaitForStarts("settavorin", 1);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].args, std::vector<std::string>{"zweite.ini"});
+    EXPECT_EQ(starts[0].dir, box.WorkDir());
+    EXPECT_TRUE(box.Starts("aufzeichner").empty());
+}
+
+TEST_F(Launcher, VersionsInfoShowsTheDialogAndTheLauncherStays) {
+    box.WriteSet("tavorin.ini", SetForKeys());
+    ASSERT_TRUE(box.Start({}));
+    const std::optional<std::string> id = WaitForWindow(Caption(kTitle));
+    ASSERT_TRUE(id);
+    ASSERT_TRUE(Activate(*id));
+
+    Key("ctrl+i");
+    const std::optional<std::string> info = WaitForWindow("Information");
+    ASSERT_TRUE(info);
+    ASSERT_TRUE(Activate(*info));
+    Key("Return");
+    ASSERT_TRUE(WaitFor([&] {
+        const std::vector<std::string> shown = VisibleWindowsOf(box.Pid());
+        return std::find(shown.begin(), shown.end(), *info) == shown.end();
+    })) << "the dialog stayed";
+    EXPECT_TRUE(box.Running());
+
+    ASSERT_TRUE(Activate(*id));
+    Key("Escape");
+    EXPECT_EQ(box.WaitExit(), 0);
+}
+
 } // namespace
 } // namespace e2e

@@ -1,5 +1,6 @@
 #include "tools/Shell.h"
 #include "support/Fakes.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -42,18 +43,13 @@ TEST(SplitCommandLine, WindowsRules) {
 
 class ShellDir : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/tavorin-shell-XXXXXX";
-        dir = mkdtemp(tmpl);
-    }
-    void TearDown() override { fs::remove_all(dir); }
     std::string MakeScript(const std::string& name, const std::string& body) {
-        const std::string path = dir + "/" + name;
-        std::ofstream(path) << "#!/bin/sh\n" << body;
+        const std::string path = temp.Write(name, "#!/bin/sh\n" + body);
         fs::permissions(path, fs::perms::owner_all);
         return path;
     }
-    std::string dir;
+    test::TempDir temp;
+    const std::string dir = temp.path();
 };
 
 TEST_F(ShellDir, ExecutablesStartWithSplitArgumentsEverythingElseGoesToTheOpener) {

@@ -1,4 +1,5 @@
 #include "tree/ConfigSets.h"
+#include "support/TempDir.h"
 #include "tree/TreeFile.h"
 
 #include <gtest/gtest.h>
@@ -11,62 +12,50 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/tavorin-sets-XXXXXX";
-        m_path = mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(m_path); }
-    std::string path() const { return m_path + "/"; }
-    void write(const std::string& name, const std::string& text = "") const {
-        fs::create_directories(fs::path(m_path + "/" + name).parent_path());
-        std::ofstream(m_path + "/" + name, std::ios::binary) << text;
-    }
-
-private:
-    std::string m_path;
-};
+// The folder as the program names folders: with a trailing "/".
+std::string Dir(const test::TempDir& d) {
+    return d.path() + "/";
+}
 
 TEST(DataDir, DatenDirectoryWinsOnlyWhenItIsADirectory) {
-    TempDir withDir;
-    fs::create_directory(withDir.path() + "daten");
-    EXPECT_EQ(ChooseDataDir(withDir.path()), withDir.path() + "daten/");
-    TempDir withFile;
-    withFile.write("daten", "not a directory");
-    EXPECT_EQ(ChooseDataDir(withFile.path()), withFile.path());
+    test::TempDir withDir;
+    fs::create_directory(Dir(withDir) + "daten");
+    EXPECT_EQ(ChooseDataDir(Dir(withDir)), Dir(withDir) + "daten/");
+    test::TempDir withFile;
+    withFile.Write("daten", "not a directory");
+    EXPECT_EQ(ChooseDataDir(Dir(withFile)), Dir(withFile));
 }
 
 TEST(ConfigSet, AllFilesOfTheBaseNameInNameOrder) {
-    TempDir d;
+    test::TempDir d;
     for (const char* name : {"tavorin.old", "tavorin.ini", ".tavorin.ini", "Tavorin.BAK", "tavorin",
                              "tavorin2.ini", "tavorinx", "other.ini", "tavorin.ini.1"})
-        d.write(name);
-    fs::create_directory(d.path() + "tavorin.d");
+        d.Write(name, "");
+    fs::create_directory(Dir(d) + "tavorin.d");
     std::vector<std::string> names;
-    for (const std::string& p : ConfigSetFiles(d.path(), "tavorin.ini"))
-        names.push_back(p.substr(d.path().size()));
+    for (const std::string& p : ConfigSetFiles(Dir(d), "tavorin.ini"))
+        names.push_back(p.substr(Dir(d).size()));
     EXPECT_EQ(names, (std::vector<std::string>{"tavorin", "Tavorin.BAK", "tavorin.d", "tavorin.ini",
                                                "tavorin.ini.1", "tavorin.old"}));
 }
 
 TEST(ConfigSet, NameWithoutExtensionEmptyNameAndMissingDirectory) {
-    TempDir d;
-    d.write("liste");
-    d.write("liste.ini");
-    d.write(".ini");
-    EXPECT_EQ(ConfigSetFiles(d.path(), "liste").size(), 2u);
-    EXPECT_TRUE(ConfigSetFiles(d.path(), "").empty());
-    EXPECT_TRUE(ConfigSetFiles(d.path() + "nowhere/", "liste.ini").empty());
+    test::TempDir d;
+    d.Write("liste", "");
+    d.Write("liste.ini", "");
+    d.Write(".ini", "");
+    EXPECT_EQ(ConfigSetFiles(Dir(d), "liste").size(), 2u);
+    EXPECT_TRUE(ConfigSetFiles(Dir(d), "").empty());
+    EXPECT_TRUE(ConfigSetFiles(Dir(d) + "nowhere/", "liste.ini").empty());
 }
 
 TEST(ConfigSet, ACopyBesideTheIniAddsItsFoldersButNotItsConfig) {
-    TempDir d;
-    d.write("tavorin.ini", "[Config]\nTitle=Haupt\n[A]\nRoot=Büro\n0b=x\n");
-    d.write("tavorin.old", "[Config]\nTitle=Alt\n[A]\nRoot=Büro\n0b=y\n");
+    test::TempDir d;
+    d.Write("tavorin.ini", "[Config]\nTitle=Haupt\n[A]\nRoot=Büro\n0b=x\n");
+    d.Write("tavorin.old", "[Config]\nTitle=Alt\n[A]\nRoot=Büro\n0b=y\n");
     std::vector<std::string> titles;
     size_t folders = 0;
-    for (const std::string& path : ConfigSetFiles(d.path(), "tavorin.ini")) {
+    for (const std::string& path : ConfigSetFiles(Dir(d), "tavorin.ini")) {
         const TreeFileContent c = LoadTreeFile(path);
         if (c.config)
             titles.push_back(c.config->title);
@@ -109,10 +98,10 @@ TEST(Tabs, TextDropsTheLastFourCharactersWholeCharacters) {
 }
 
 TEST(Listing, NameOrderFoldsAsciiCaseFirst) {
-    TempDir d;
+    test::TempDir d;
     for (const char* name : {"b.ini", "A.ini", "a.ini", ".hidden", "C.ini"})
-        d.write(name);
-    EXPECT_EQ(ListDirectory(d.path()),
+        d.Write(name, "");
+    EXPECT_EQ(ListDirectory(Dir(d)),
               (std::vector<std::string>{".hidden", "A.ini", "a.ini", "b.ini", "C.ini"}));
 }
 

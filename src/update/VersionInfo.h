@@ -1,0 +1,25 @@
+#pragma once
+// The version dialog: file version, description and copyright line of the running program.
+#include "tools/System.h"
+
+#include <string>
+
+namespace tavorin {
+
+struct VersionTexts {
+    std::string fileVersion;
+    std::string description;
+    std::string copyright;
+};
+
+// The texts the build compiled into the program.
+VersionTexts ProgramVersionTexts();
+
+// Three lines, broken with CR LF: "Version: " and the file version with one blank after it, the
+// description in parentheses (also when empty), the copyright line.
+std::string VersionMessage(const VersionTexts& texts);
+
+// Shows the program's version message in the information dialog; returns once it is closed.
+void ShowVersionInfo(UserDialogs& dialogs);
+
+} // namespace tavorin
