@@ -156,6 +156,12 @@ TEST_F(Settings, AWrongTypeInTheFirstGroupSaysUpsAndTheStartGoesOn) {
     EXPECT_EQ(w->ConfigName, "buero.ini");
     EXPECT_EQ(w->LastSize, 0);
     EXPECT_EQ(w->Tree->topLevelItemCount(), 1);
+
+    // With one argument the first group is not read at all.
+    sys.dialogs.shown.clear();
+    auto withArgument = Start({"tavorin.ini"});
+    EXPECT_TRUE(sys.dialogs.shown.empty());
+    EXPECT_EQ(withArgument->ConfigName, "tavorin.ini");
 }
 
 TEST_F(Settings, AWrongTypeInTheSecondGroupOrTheHistoryEndsTheStart) {
