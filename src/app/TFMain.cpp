@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/Widgets.h"
+#include "settings/Settings.h"
 #include "tools/LinuxSystem.h"
 #include "tools/Shell.h"
 #include "tools/TextDecode.h"
@@ -84,7 +85,12 @@ void TFMain::FormCreate() {
     std::error_code noFile;
     Bearbeiten1->setEnabled(std::filesystem::is_regular_file(m_programDir + "settavorin", noFile));
     FirstActivation = true;
-    ConfigName = m_args.size() == 1 ? m_args.front() : std::string("tavorin.ini");
+    if (m_args.size() == 1)
+        ConfigName = m_args.front();
+    else
+        ReadStartSettings();
+    LoadHostHistory();
+    ReadClientSettings();
     ShowTabs();
     LoadTree();
 }
@@ -116,9 +122,11 @@ void TFMain::FormActivate() {
     }
 }
 
-// Runs on every close; writing the host history and the settings belongs here. An error it
-// lets out keeps the window open.
-void TFMain::FormClose() {}
+// Runs on every close. An error it lets out keeps the window open.
+void TFMain::FormClose() {
+    if (SaveHostHistory())
+        SaveSettings();
+}
 
 void TFMain::Close() {
     close();
@@ -157,6 +165,112 @@ void TFMain::closeEvent(QCloseEvent* e) {
     }
     e->accept();
     Terminate();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings and host history
+
+void TFMain::ReadStartSettings() {
+    StartSettings s{ConfigName,
+                    dontclose->isChecked(),
+                    Startrechts->isChecked(),
+                    AdminLogon,
+                    UserLogon,
+                    LastSize,
+                    FitHeight,
+                    FitWidth};
+    bool ok = false;
+    try {
+        ok = tavorin::ReadStartSettings(m_system.store, s);
+    } catch (const std::exception&) {
+    }
+    ConfigName = s.configName;
+    dontclose->setChecked(s.dontClose);
+    Startrechts->setChecked(s.startrechts);
+    AdminLogon = s.adminLogon;
+    UserLogon = s.userLogon;
+    LastSize = s.lastSize;
+    FitHeight = s.fitHeight;
+    FitWidth = s.fitWidth;
+    if (!ok)
+        ShowMessage(m_system.dialogs, "Ups - da ist wohl was schief gelaufen. Bitte das Programm "
+                                      "beenden und neu starten.");
+}
+
+void TFMain::LoadHostHistory() {
+    std::vector<std::string> hosts;
+    const auto show = [this, &hosts] {
+        for (const std::string& host : hosts)
+            rdphost->addItem(Q(host));
+    };
+    try {
+        tavorin::LoadHostHistory(m_system.store, hosts);
+    } catch (...) {
+        show();
+        rdphost->setCurrentIndex(-1); // the hosts read so far are listed, none is chosen
+        throw;
+    }
+    show();
+    if (!hosts.empty())
+        rdphost->setCurrentIndex(0);
+}
+
+void TFMain::ReadClientSettings() {
+    ClientSettings s{nofade->isChecked(), Console->isChecked(), MstscPath, false};
+    const auto apply = [this, &s] {
+        nofade->setChecked(s.nofade);
+        Console->setChecked(s.console);
+        MstscPath = s.mstscPath;
+        if (s.labelsSet) {
+            LabelStyle(lconsole, Console->isChecked());
+            LabelStyle(lrdp, StandardRDP->isChecked());
+        }
+    };
+    try {
+        tavorin::ReadClientSettings(m_system.store, ClientSystemDir(), s);
+    } catch (...) {
+        apply();
+        throw;
+    }
+    apply();
+}
+
+void TFMain::LabelStyle(QLabel* label, bool on) {
+    QFont f = label->font();
+    f.setStrikeOut(!on);
+    label->setFont(f);
+}
+
+bool TFMain::SaveHostHistory() {
+    return tavorin::SaveHostHistory(m_system.store, rdphost->currentText().toStdString());
+}
+
+void TFMain::SaveSettings() {
+    tavorin::SaveSettings(m_system.store, {Console->isChecked(), nofade->isChecked(), ConfigName,
+                                           dontclose->isChecked(), Startrechts->isChecked(),
+                                           abox->currentIndex(), FitWidth, FitHeight});
+}
+
+void TFMain::LogonNamen1Click() {
+    std::string user = GetLogonUserName();
+    std::string admin = DerivedAdminName(user);
+    if (!m_system.dialogs.InputQuery("Standard-Benutzer", "Logon", user) ||
+        !m_system.dialogs.InputQuery("Admin-Benutzer", "Logon", admin))
+        return;
+    WriteLogonNames(m_system.store, user, admin);
+}
+
+void TFMain::MSTSCPfadVista1Click() {
+    std::string dir;
+    if (m_system.dialogs.SelectDirectory("Verzeichniswahl", dir))
+        WriteMstscPath(m_system.store, dir);
+}
+
+void TFMain::HostListelschen1Click() {
+    if (!m_system.dialogs.Confirm("Wollen sie die RDP-Host-Liste wirklich löschen?"))
+        return;
+    DeleteHostHistory(m_system.store);
+    rdphost->setEditText(QString()); // the list keeps what it loaded at start
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,9 +4,11 @@
 // subsystems; each runs guarded, so an error it lets out is shown in the standard error box.
 //
 // Start-up order (FormCreate): fill the size box; choose DataDir; enable the editor entry when
-// the editor exists; arm the fade-in; take ConfigName from the single argument or the default;
-// discover the tabs; load the tree (which applies the Config section). FormShow runs before the
-// window first appears, FormActivate at every activation, FormClose on every close.
+// the editor exists; arm the fade-in; take ConfigName from the single argument, or else read the
+// first settings group; load the host history, then the second settings group; discover the
+// tabs; load the tree (which applies the Config section). FormShow runs before the window first
+// appears, FormActivate at every activation, FormClose (host history, then settings) on every
+// close.
 //
 // Two ways of ending: Close() runs FormClose and then ends the program (an error in FormClose
 // keeps the window open); Terminate() ends it without FormClose. Both take effect only after
@@ -72,6 +74,8 @@ public:
     bool FadeEnabled = false;
     bool FirstActivation = false;
     std::int32_t LastSize = 0;
+    std::int32_t FitWidth = 20;
+    std::int32_t FitHeight = 80;
     std::string DataDir;
     std::string MstscPath;
     std::string UpdateDir;
@@ -131,6 +135,16 @@ public:
     void SpeedButton1Click();
     void rdpboxClick();
     void Beenden1Click();
+    void LogonNamen1Click();
+    void MSTSCPfadVista1Click();
+    void HostListelschen1Click();
+
+    // Settings and host history (the steps of FormCreate and FormClose).
+    void ReadStartSettings();
+    void LoadHostHistory();
+    void ReadClientSettings();
+    bool SaveHostHistory();
+    void SaveSettings();
 
     // Updates and the editor (the program update and the editor hand-offs end the program
     // through Terminate, without writing the settings).
@@ -153,6 +167,9 @@ private:
     template <class F> bool Guarded(F&& handler) {
         return tavorin::Guarded(m_system.dialogs, std::forward<F>(handler));
     }
+
+    // Plain while `on`, struck out while off.
+    static void LabelStyle(QLabel* label, bool on);
 
     void BuildDesign();
     void BuildMenus();

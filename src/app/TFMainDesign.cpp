@@ -230,6 +230,12 @@ void TFMain::BuildMenus() {
 
     connect(rdpbox, &QAction::triggered, this, [this] { Guarded([this] { rdpboxClick(); }); });
     connect(Beenden1, &QAction::triggered, this, [this] { Guarded([this] { Beenden1Click(); }); });
+    connect(LogonNamen1, &QAction::triggered, this,
+            [this] { Guarded([this] { LogonNamen1Click(); }); });
+    connect(MSTSCPfadVista1, &QAction::triggered, this,
+            [this] { Guarded([this] { MSTSCPfadVista1Click(); }); });
+    connect(HostListelschen1, &QAction::triggered, this,
+            [this] { Guarded([this] { HostListelschen1Click(); }); });
     connect(NurProgramm1, &QAction::triggered, this,
             [this] { Guarded([this] { NurProgramm1Click(); }); });
     connect(NurKonfiguration1, &QAction::triggered, this,

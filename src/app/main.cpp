@@ -3,6 +3,7 @@
 #include "app/Pictures.h"
 #include "app/QtDialogs.h"
 #include "app/TFMain.h"
+#include "settings/FileStore.h"
 #include "tools/LinuxSystem.h"
 
 #include <QApplication>
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
     tavorin::ProcessStarter starter;
     tavorin::SystemClock clock;
     tavorin::QtDialogs dialogs;
-    tavorin::System system{starter, clock, dialogs};
+    tavorin::FileStore store(tavorin::FileStore::DefaultPath());
+    tavorin::System system{starter, clock, dialogs, store};
     tavorin::TFMain FMain(system, std::move(args), ProgramDir());
     FMain.show();
     return QApplication::exec();

@@ -27,4 +27,8 @@ std::string GetLogonUserName();
 // Short host name, without any domain part ("" when the system cannot tell).
 std::string GetMachineName();
 
+// The remote desktop client's system directory: where the first "xfreerdp" on PATH lies, else
+// "/usr/bin"; without a trailing "/".
+std::string ClientSystemDir();
+
 } // namespace tavorin

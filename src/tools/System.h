@@ -3,6 +3,10 @@
 // a small interface. `main` builds the real ones (tools/LinuxSystem.h, app/QtDialogs.h) and
 // hands them to the window; tests hand in fakes (tests/support/Fakes.h).
 #include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -56,11 +60,45 @@ public:
     virtual bool SelectDirectory(const std::string& caption, std::string& directory) = 0;
 };
 
+// Where the store's text lives: the per-user file (settings/FileStore.h), or memory in tests.
+class SettingsStore {
+public:
+    // Reading or replacing failed; the text says why, in German.
+    class Failure : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    virtual ~SettingsStore() = default;
+    // Names the store in messages: the file's path.
+    virtual std::string Name() const = 0;
+    // The current text; nullopt when there is no store yet.
+    virtual std::optional<std::string> Read() = 0;
+    // One writer at a time, across processes: hands the text current at that moment to
+    // `change` and replaces the store with what it returns, all at once. When `change` or the
+    // replacement throws, the store stays as it was.
+    virtual void
+    Update(const std::function<std::string(const std::optional<std::string>& current)>& change) = 0;
+
+    // Tells standard error what is wrong with the store; said once, not at every access of a
+    // start and a close.
+    void Complain(const std::string& why) {
+        if (why == m_complaint)
+            return;
+        std::fprintf(stderr, "tavorin: %s: %s\n", Name().c_str(), why.c_str());
+        m_complaint = why;
+    }
+
+private:
+    std::string m_complaint;
+};
+
 // The set handed to the window. The references outlive it.
 struct System {
     ProgramStarter& starter;
     Clock& clock;
     UserDialogs& dialogs;
+    SettingsStore& store;
 };
 
 // Returns once `ms` milliseconds have passed by the clock, handling events meanwhile. The

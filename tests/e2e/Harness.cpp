@@ -238,6 +238,7 @@ std::string Sandbox::WriteDocument(const std::string& name) const {
 }
 
 bool Sandbox::Start(const std::vector<std::string>& args) {
+    m_exit.reset();
     // Copied, not linked: the program finds its directory through /proc/self/exe.
     const std::string exe = m_program + "tavorin";
     fs::copy_file(TAVORIN_BINARY, exe, fs::copy_options::overwrite_existing);

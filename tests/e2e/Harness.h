@@ -73,6 +73,8 @@ public:
     std::optional<int> WaitExit();
     std::string LauncherOutput() const;
 
+    // XDG_CONFIG_HOME of the launcher.
+    std::string ConfigHome() const { return m_root + "/config"; }
     // The directory the launcher runs in, which its starts inherit.
     const std::string& WorkDir() const { return m_work; }
     // Starts of the stand-in `program` ("aufzeichner", "xdg-open" or one beside the program)

@@ -103,12 +103,37 @@ private:
     }
 };
 
-// The three fakes together, as the window takes them.
+// The settings store in memory: `text` is what the file would hold (nullopt: no file yet).
+// `failReads` and `failWrites` make reading or replacing fail as a broken file system would.
+class MemoryStore : public SettingsStore {
+public:
+    std::string Name() const override { return "/speicher/Tavorin.reg"; }
+    std::optional<std::string> Read() override {
+        if (failReads)
+            throw Failure("nicht lesbar: Keine Berechtigung");
+        return text;
+    }
+    void
+    Update(const std::function<std::string(const std::optional<std::string>&)>& change) override {
+        if (failWrites)
+            throw Failure("nicht ersetzbar: Keine Berechtigung");
+        std::string next = change(Read());
+        text = std::move(next);
+        ++updates;
+    }
+    std::optional<std::string> text;
+    bool failReads = false;
+    bool failWrites = false;
+    int updates = 0;
+};
+
+// The fakes together, as the window takes them.
 struct FakeSystem {
     RecordingStarter starter;
     FakeClock clock;
     ScriptedDialogs dialogs;
-    System system{starter, clock, dialogs};
+    MemoryStore store;
+    System system{starter, clock, dialogs, store};
 };
 
 } // namespace tavorin::test

@@ -1,0 +1,138 @@
+#include "settings/FileStore.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tavorin {
+
+namespace {
+
+std::string Why(const std::string& what, int error) {
+    return what + ": " + std::strerror(error);
+}
+
+class Fd {
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    // Closes now; false (errno set) when the close reports a failed write.
+    bool Close() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+bool WriteAll(int fd, const std::string& text) {
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string Directory(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+} // namespace
+
+std::string FileStore::DefaultPath() {
+    std::string config;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
+        config = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || !*home) {
+            const passwd* pw = getpwuid(geteuid());
+            home = pw ? pw->pw_dir : "/";
+        }
+        config = std::string(home) + "/.config";
+    }
+    return config + "/Quibex/Tavorin.reg";
+}
+
+std::optional<std::string> FileStore::Read() {
+    Fd fd(::open(m_path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        throw Failure(Why("nicht lesbar", errno));
+    }
+    std::string text;
+    char buf[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw Failure(Why("nicht lesbar", errno));
+        if (n == 0)
+            return text;
+        text.append(buf, static_cast<size_t>(n));
+    }
+}
+
+void FileStore::Update(
+    const std::function<std::string(const std::optional<std::string>&)>& change) {
+    const std::string dir = Directory(m_path);
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (error)
+        throw Failure("Verzeichnis " + dir + " nicht anlegbar: " + error.message());
+
+    const std::string lockPath = m_path + ".lock";
+    Fd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (lock.get() < 0)
+        throw Failure(Why("Sperrdatei " + lockPath + " nicht anlegbar", errno));
+    while (::flock(lock.get(), LOCK_EX) != 0)
+        if (errno != EINTR)
+            throw Failure(Why("Sperrdatei " + lockPath + " nicht sperrbar", errno));
+
+    // Read under the lock: what another writer stored a moment ago is kept.
+    const std::string text = change(Read());
+
+    const std::string tmpPath = m_path + ".tmp";
+    // A temporary file that a stopped writer left behind is simply overwritten; never through
+    // a link someone put there.
+    Fd tmp(::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (tmp.get() < 0)
+        throw Failure(Why(tmpPath + " nicht anlegbar", errno));
+    if (!WriteAll(tmp.get(), text) || ::fsync(tmp.get()) != 0 || !tmp.Close()) {
+        const int saved = errno;
+        ::unlink(tmpPath.c_str());
+        throw Failure(Why(tmpPath + " nicht schreibbar", saved));
+    }
+    if (::rename(tmpPath.c_str(), m_path.c_str()) != 0) {
+        const int saved = errno;
+        ::unlink(tmpPath.c_str());
+        throw Failure(Why("nicht ersetzbar", saved));
+    }
+    // The rename itself reaches the disk with the directory.
+    Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.get() >= 0)
+        ::fsync(dirFd.get());
+}
+
+} // namespace tavorin

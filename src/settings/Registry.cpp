@@ -1,0 +1,133 @@
+#include "settings/Registry.h"
+
+#include "tools/Error.h"
+
+#include <cstdio>
+
+namespace tavorin {
+
+namespace {
+
+constexpr const char* kRoot = "HKEY_CURRENT_USER";
+
+// The store holds nothing to change; nothing is written.
+struct Unchanged {};
+
+// The store's text as a file; an unparsable one is never replaced.
+RegFile Parsed(const std::optional<std::string>& text) {
+    if (!text)
+        return {};
+    RegParse parsed = ParseRegFile(*text);
+    if (!parsed.file)
+        throw SettingsStore::Failure(parsed.error + "; die Datei bleibt unverändert");
+    return std::move(*parsed.file);
+}
+
+} // namespace
+
+bool Registry::OpenKey(const std::string& path, bool create) {
+    CloseKey();
+    try {
+        m_file = Parsed(m_store.Read());
+    } catch (const SettingsStore::Failure& failure) {
+        m_store.Complain(failure.what());
+        return false;
+    }
+    std::string full = path.starts_with('\\') ? kRoot + path : std::string(kRoot) + "\\" + path;
+    while (full.ends_with('\\'))
+        full.pop_back();
+    if (!m_file.FindKey(full)) {
+        if (!create)
+            return false;
+        m_file.CreateKey(full); // stored with the first write
+    }
+    m_key = full;
+    return true;
+}
+
+const RegItem* Registry::Find(const std::string& name) const {
+    if (m_key.empty())
+        return nullptr;
+    const RegKey* key = m_file.FindKey(m_key);
+    return key ? FindValue(*key, name) : nullptr;
+}
+
+std::string Registry::ReadString(const std::string& name) const {
+    const RegItem* item = Find(name);
+    if (!item)
+        return {};
+    const RegData data = Interpret(item->data);
+    if (data.size == 0)
+        return {};
+    if (data.type != RegType::String && data.type != RegType::ExpandString)
+        throw Error("Ungültiger Datentyp für '" + name + "'");
+    return data.text;
+}
+
+std::int32_t Registry::ReadInteger(const std::string& name) const {
+    const RegItem* item = Find(name);
+    const RegData data = item ? Interpret(item->data) : RegData{};
+    if (!item || data.size > 4)
+        throw Error("Fehler beim Holen der Daten für '" + name + "'");
+    if (data.type != RegType::Dword)
+        throw Error("Ungültiger Datentyp für '" + name + "'");
+    return static_cast<std::int32_t>(data.dword);
+}
+
+void Registry::WriteString(const std::string& name, const std::string& text) {
+    if (m_key.empty())
+        throw Error("Fehler beim Setzen der Daten für '" + name + "'");
+    m_writes.push_back({name, StringData(text)});
+    SetValue(m_file.CreateKey(m_key), name, m_writes.back().data);
+}
+
+void Registry::WriteInteger(const std::string& name, std::int32_t value) {
+    if (m_key.empty())
+        throw Error("Fehler beim Setzen der Daten für '" + name + "'");
+    m_writes.push_back({name, DwordData(static_cast<std::uint32_t>(value))});
+    SetValue(m_file.CreateKey(m_key), name, m_writes.back().data);
+}
+
+bool Registry::DeleteKey(const std::string& name) {
+    if (m_key.empty())
+        return false;
+    const std::string full = m_key + "\\" + name;
+    try {
+        m_store.Update([&full](const std::optional<std::string>& current) {
+            RegFile file = Parsed(current);
+            if (!file.DeleteTree(full))
+                throw Unchanged{};
+            return WriteRegFile(file);
+        });
+    } catch (const Unchanged&) {
+        return false;
+    } catch (const SettingsStore::Failure& failure) {
+        m_store.Complain(failure.what());
+        return false;
+    }
+    m_file.DeleteTree(full);
+    return true;
+}
+
+void Registry::CloseKey() {
+    const std::string key = std::move(m_key);
+    const std::vector<Write> writes = std::move(m_writes);
+    m_key.clear();
+    m_writes.clear();
+    if (writes.empty())
+        return;
+    try {
+        m_store.Update([&key, &writes](const std::optional<std::string>& current) {
+            RegFile file = Parsed(current);
+            RegKey& target = file.CreateKey(key);
+            for (const Write& w : writes)
+                SetValue(target, w.name, w.data);
+            return WriteRegFile(file);
+        });
+    } catch (const SettingsStore::Failure& failure) {
+        m_store.Complain(failure.what());
+        throw Error("Fehler beim Setzen der Daten für '" + writes.front().name + "'");
+    }
+}
+
+} // namespace tavorin

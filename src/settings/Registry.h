@@ -1,0 +1,60 @@
+#pragma once
+// The registry operations the settings logic relies on, kept in a store file (RegFile.h).
+#include "settings/RegFile.h"
+#include "tools/System.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tavorin {
+
+// One registry access under HKEY_CURRENT_USER, as a handler creates and releases it. Reads come
+// from the store as it was when the key was opened. Writes are collected and stored together by
+// CloseKey, merged into the store's text of that moment, so another process's values written
+// in between stay; the release without CloseKey (an error) drops them.
+class Registry {
+public:
+    explicit Registry(SettingsStore& store) : m_store(store) {}
+
+    // Makes the key at `path` ("\Software\...") current, creating it when `create` is set. False
+    // when the store cannot be read or parsed (standard error says why), or when the key is
+    // missing and `create` is not set.
+    bool OpenKey(const std::string& path, bool create);
+
+    bool ValueExists(const std::string& name) const { return Find(name) != nullptr; }
+
+    // A missing value, or one without data, reads as "". Other types throw Error
+    // "Ungültiger Datentyp für '%s'".
+    std::string ReadString(const std::string& name) const;
+    // A missing value, or one with data longer than four bytes, throws Error "Fehler beim Holen
+    // der Daten für '%s'"; another type "Ungültiger Datentyp für '%s'".
+    std::int32_t ReadInteger(const std::string& name) const;
+    bool ReadBool(const std::string& name) const { return ReadInteger(name) != 0; }
+
+    void WriteString(const std::string& name, const std::string& text);
+    void WriteInteger(const std::string& name, std::int32_t value);
+    void WriteBool(const std::string& name, bool on) { WriteInteger(name, on ? 1 : 0); }
+
+    // Deletes the subkey `name` of the current key with everything below it, at once; false
+    // when it did not exist or the store could not be written.
+    bool DeleteKey(const std::string& name);
+
+    // Stores the writes made since OpenKey. A failure throws Error "Fehler beim Setzen der Daten
+    // für '%s'" with the first value not stored; none of them is stored then.
+    void CloseKey();
+
+private:
+    struct Write {
+        std::string name;
+        std::string data;
+    };
+    const RegItem* Find(const std::string& name) const;
+
+    SettingsStore& m_store;
+    RegFile m_file;
+    std::string m_key; // full path of the current key, "" when none is open
+    std::vector<Write> m_writes;
+};
+
+} // namespace tavorin

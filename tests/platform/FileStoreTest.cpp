@@ -1,0 +1,190 @@
+// The settings store as a real file: its place, its atomic replacement, writers of several
+// processes at once, a writer killed at any moment, and a directory it may not write.
+#include "settings/FileStore.h"
+#include "settings/Registry.h"
+#include "settings/Settings.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tavorin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs `body` in a child process and returns its result as the exit code; as root, the child
+// first becomes an unprivileged user, to whom file permissions apply.
+int InChild(const std::function<int()>& body, bool unprivileged = false) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(100);
+        int code = 101;
+        try {
+            code = body();
+        } catch (...) {
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(FileStore, LivesInTheUsersConfigurationDirectory) {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedXdg = xdg ? xdg : "";
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", "/home/anna", 1);
+    setenv("XDG_CONFIG_HOME", "/etc/anna", 1);
+    EXPECT_EQ(FileStore::DefaultPath(), "/etc/anna/Quibex/Tavorin.reg");
+    for (const char* unusable : {"", "relativ"}) {
+        setenv("XDG_CONFIG_HOME", unusable, 1);
+        EXPECT_EQ(FileStore::DefaultPath(), "/home/anna/.config/Quibex/Tavorin.reg") << unusable;
+    }
+    setenv("HOME", savedHome.c_str(), 1);
+    if (xdg)
+        setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(FileStore, TheFirstWriteMakesTheDirectoryAndLeavesNoTemporaryFile) {
+    test::TempDir dir;
+    FileStore store(dir / "config/Quibex/Tavorin.reg");
+    EXPECT_FALSE(store.Read());
+    SaveSettings(store, {true, false, "a.ini", false, false, 2, 20, 80});
+    ASSERT_TRUE(store.Read());
+    EXPECT_NE(store.Read()->find("\"Console\"=dword:00000001\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "config/Quibex/Tavorin.reg.tmp"));
+}
+
+TEST(FileStore, ADirectoryThatCannotBeWrittenKeepsTheStoreAndSaysSo) {
+    test::TempDir dir;
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_exec);
+    const std::string folder = dir / "Quibex";
+    fs::create_directory(folder);
+    ASSERT_EQ(chown(folder.c_str(), geteuid() == 0 ? 65534 : geteuid(), -1), 0);
+    const std::string path = folder + "/Tavorin.reg";
+    const int code = InChild(
+        [&] {
+            FileStore store(path);
+            SaveSettings(store, {false, false, "a.ini", false, false, 1, 20, 80});
+            const std::optional<std::string> before = store.Read();
+            if (!before || chmod(folder.c_str(), 0555) != 0)
+                return 1;
+            try {
+                SaveSettings(store, {true, true, "b.ini", true, true, 5, 30, 90});
+                return 2;
+            } catch (const std::exception& e) {
+                if (std::string(e.what()) != "Fehler beim Setzen der Daten für 'Console'")
+                    return 3;
+            }
+            return store.Read() == before ? 0 : 4;
+        },
+        true);
+    EXPECT_EQ(code, 0);
+}
+
+// Each writer stores its own values, one access at a time, while the other does the same.
+TEST(FileStore, TwoWritersAtOnceLoseNeithersValues) {
+    test::TempDir dir;
+    const std::string path = dir / "Quibex/Tavorin.reg";
+    constexpr int kWrites = 60;
+    auto writer = [&path](const std::string& who) {
+        return [&path, who] {
+            FileStore store(path);
+            for (int i = 0; i < kWrites; ++i) {
+                Registry reg(store);
+                if (!reg.OpenKey(kSettingsKey, true))
+                    return 1;
+                reg.WriteInteger(who + std::to_string(i), i);
+                reg.CloseKey();
+            }
+            return 0;
+        };
+    };
+    int codes[2] = {-1, -1};
+    std::thread a([&] { codes[0] = InChild(writer("a")); });
+    std::thread b([&] { codes[1] = InChild(writer("b")); });
+    a.join();
+    b.join();
+    EXPECT_EQ(codes[0], 0);
+    EXPECT_EQ(codes[1], 0);
+
+    FileStore store(path);
+    Registry reg(store);
+    ASSERT_TRUE(reg.OpenKey(kSettingsKey, false));
+    for (const char* who : {"a", "b"})
+        for (int i = 0; i < kWrites; ++i)
+            EXPECT_EQ(reg.ValueExists(who + std::to_string(i)), true) << who << i;
+}
+
+// A writer stopped at any moment leaves the store whole: the old one or the new one.
+TEST(FileStore, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewStore) {
+    test::TempDir dir;
+    const std::string path = dir / "Quibex/Tavorin.reg";
+    // Large enough that a kill often falls inside the writing of one store.
+    const auto padding = [](std::int32_t n) { return std::string(30000, 'a' + n % 26); };
+    std::mt19937 random(4711);
+    std::uniform_int_distribution<int> stores(0, 2);
+    std::uniform_int_distribution<int> pause(0, 3000);
+    std::int32_t last = -1;
+    for (int kill = 0; kill < 220; ++kill) {
+        int done[2];
+        ASSERT_EQ(pipe(done), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(done[0]);
+            FileStore store(path);
+            for (std::int32_t n = last + 1;; ++n) {
+                Registry reg(store);
+                if (!reg.OpenKey(kSettingsKey, true))
+                    _exit(1);
+                reg.WriteString("pad", padding(n));
+                reg.WriteInteger("n", n);
+                reg.CloseKey();
+                if (write(done[1], "x", 1) != 1)
+                    _exit(1);
+            }
+        }
+        close(done[1]);
+        // Some stores complete, then the kill falls at a random point of the next.
+        char c;
+        for (int k = stores(random); k > 0 && read(done[0], &c, 1) == 1; --k) {
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
+        ::kill(pid, SIGKILL);
+        close(done[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer gave up: " << status;
+
+        FileStore store(path);
+        const std::optional<std::string> text = store.Read();
+        if (!text)
+            continue; // killed before its first store
+        const RegParse parsed = ParseRegFile(*text);
+        ASSERT_TRUE(parsed.file) << "after kill " << kill << ": " << parsed.error;
+        Registry reg(store);
+        ASSERT_TRUE(reg.OpenKey(kSettingsKey, false));
+        const std::int32_t n = reg.ReadInteger("n");
+        ASSERT_GE(n, last);
+        ASSERT_EQ(reg.ReadString("pad"), padding(n)) << "after kill " << kill;
+        last = n;
+    }
+    EXPECT_GT(last, 0);
+}
+
+} // namespace
+} // namespace tavorin

@@ -1,0 +1,269 @@
+// The settings and the host history on a store in memory: read order, what a failed read
+// skips, what the close writes, and the most-recently-used rule.
+#include "settings/Settings.h"
+#include "support/Fakes.h"
+
+#include <gtest/gtest.h>
+
+namespace tavorin {
+namespace {
+
+const std::string kHeader = "Windows Registry Editor Version 5.00\n";
+const std::string kKey = "\n[HKEY_CURRENT_USER\\Software\\Quibex\\Tavorin]\n";
+const std::string kHosts = "\n[HKEY_CURRENT_USER\\Software\\Quibex\\Tavorin\\RDPHosts]\n";
+
+test::MemoryStore Store(const std::string& values, const std::string& hosts = "") {
+    test::MemoryStore store;
+    store.text = kHeader + kKey + values + (hosts.empty() ? "" : kHosts + hosts);
+    return store;
+}
+
+// Every value stored, so that a row changes one of them.
+const std::string kAll = "\"Standard\"=\"buero.ini\"\n"
+                         "\"DontClose\"=dword:00000005\n"
+                         "\"Startrechts\"=dword:00000001\n"
+                         "\"admin\"=\"annaadm\"\n"
+                         "\"user\"=\"x-anna\"\n"
+                         "\"lastsize\"=dword:00000004\n"
+                         "\"fitheight\"=dword:00000064\n"
+                         "\"fitwidth\"=dword:0000000a\n";
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    text.replace(text.find(from), from.size(), to);
+    return text;
+}
+
+TEST(StartSettings, ReadInOrderAFailureKeepsWhatCameBefore) {
+    const StartSettings before{"", false, false, "", "", 0, 80, 20};
+    const StartSettings all{"buero.ini", true, true, "annaadm", "x-anna", 4, 100, 10};
+    const struct {
+        const char* what;
+        std::optional<std::string> values; // nullopt: no store file at all
+        StartSettings expected;
+        bool ok;
+    } rows[] = {
+        {"no file", std::nullopt, {"tavorin.ini", false, false, "", "", 0, 80, 20}, true},
+        {"everything stored", kAll, all, true},
+        {"nothing stored", "", {"tavorin.ini", false, false, "", "", 0, 80, 20}, true},
+        {"a number missing: the rest is read",
+         Replace(kAll, "\"lastsize\"=dword:00000004\n", ""),
+         {"buero.ini", true, true, "annaadm", "x-anna", 0, 100, 10},
+         true},
+        {"zero corrections",
+         Replace(Replace(kAll, "dword:00000064", "dword:00000000"), "dword:0000000a",
+                 "dword:00000000"),
+         {"buero.ini", true, true, "annaadm", "x-anna", 4, 80, 20},
+         true},
+        {"DontClose as a string",
+         Replace(kAll, "dword:00000005", "\"1\""),
+         {"buero.ini", false, false, "", "", 0, 80, 20},
+         false},
+        {"admin as a number",
+         Replace(kAll, "\"annaadm\"", "dword:00000001"),
+         {"buero.ini", true, true, "", "", 0, 80, 20},
+         false},
+        {"fitwidth too long",
+         Replace(kAll, "dword:0000000a", "hex:01,02,03,04,05"),
+         {"buero.ini", true, true, "annaadm", "x-anna", 4, 100, 20},
+         false},
+        {"Standard as a number", Replace(kAll, "\"buero.ini\"", "dword:00000001"), before, false},
+    };
+    for (const auto& row : rows) {
+        test::MemoryStore store;
+        if (row.values)
+            store.text = kHeader + kKey + *row.values;
+        StartSettings s = before;
+        EXPECT_EQ(ReadStartSettings(store, s), row.ok) << row.what;
+        EXPECT_EQ(s, row.expected) << row.what;
+        EXPECT_EQ(store.updates, 0) << row.what;
+    }
+}
+
+TEST(StartSettings, AStoreThatCannotBeReadGivesTheStartValuesWithoutComplaint) {
+    test::MemoryStore store;
+    store.text = "kaputt";
+    StartSettings s;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(ReadStartSettings(store, s));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Zeile 1"), std::string::npos);
+    EXPECT_EQ(s, (StartSettings{"tavorin.ini", false, false, "", "", 0, 80, 20}));
+    EXPECT_EQ(*store.text, "kaputt");
+}
+
+TEST(ClientSettings, ReadInOrderAFailureLeavesAndKeepsWhatCameBefore) {
+    const struct {
+        const char* what;
+        std::string values;
+        ClientSettings expected;
+        std::string error;
+    } rows[] = {
+        {"nothing stored", "", {false, false, "/opt/rdp", true}, ""},
+        {"all stored",
+         "\"nofade\"=dword:00000001\n\"Console\"=dword:00000002\n\"mstscpath\"=\"/srv/rdp\"\n",
+         {true, true, "/srv/rdp", true},
+         ""},
+        {"empty path", "\"mstscpath\"=\"\"\n", {false, false, "/opt/rdp", true}, ""},
+        {"Console as a string",
+         "\"nofade\"=dword:00000001\n\"Console\"=\"1\"\n",
+         {true, false, "", false},
+         "Ungültiger Datentyp für 'Console'"},
+        {"nofade too long",
+         "\"nofade\"=hex:00,00,00,00,00,00,00,00\n",
+         {false, false, "", false},
+         "Fehler beim Holen der Daten für 'nofade'"},
+    };
+    for (const auto& row : rows) {
+        test::MemoryStore store = Store(row.values);
+        ClientSettings s;
+        std::string error;
+        try {
+            ReadClientSettings(store, "/opt/rdp", s);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, row.error) << row.what;
+        EXPECT_EQ(s, row.expected) << row.what;
+    }
+}
+
+TEST(SaveSettings, TheCloseWritesItsEightValuesInOrder) {
+    test::MemoryStore store;
+    ASSERT_TRUE(SaveHostHistory(store, "srv01"));
+    SaveSettings(store, {false, true, "tavorin.ini", false, true, -1, 20, 80});
+    std::string slots = "\"1\"=\"srv01\"\n";
+    for (int k = 2; k <= 20; ++k)
+        slots += "\"" + std::to_string(k) + "\"=\"\"\n";
+    // The key goes in front of its subkey, written before it.
+    EXPECT_EQ(*store.text, kHeader + kKey +
+                               "\"Console\"=dword:00000000\n"
+                               "\"nofade\"=dword:00000001\n"
+                               "\"Standard\"=\"tavorin.ini\"\n"
+                               "\"DontClose\"=dword:00000000\n"
+                               "\"Startrechts\"=dword:00000001\n"
+                               "\"lastsize\"=dword:ffffffff\n"
+                               "\"fitwidth\"=dword:00000014\n"
+                               "\"fitheight\"=dword:00000050\n" +
+                               kHosts + slots);
+
+    // Read back as the next start does.
+    StartSettings s;
+    EXPECT_TRUE(ReadStartSettings(store, s));
+    EXPECT_EQ(s, (StartSettings{"tavorin.ini", false, true, "", "", -1, 80, 20}));
+}
+
+TEST(LogonNames, TheDialogsProposeTheDerivedAdministratorName) {
+    for (const auto& [user, admin] :
+         {std::pair<std::string, std::string>{"x-user1", "user1adm"},
+          {"ab", "adm"},
+          {"a", "adm"},
+          {"ÄÖmüller", "mülleradm"},
+          {"x-" + std::string(300, 'u'), std::string(255, 'u') + "adm"}})
+        EXPECT_EQ(DerivedAdminName(user), admin) << user;
+
+    test::MemoryStore store = Store("\"user\"=\"alt\"\n");
+    WriteLogonNames(store, "x-user1", "user1adm");
+    WriteMstscPath(store, "/opt/freerdp");
+    EXPECT_EQ(*store.text, kHeader + kKey +
+                               "\"user\"=\"x-user1\"\n" // the value read as "user"
+                               "\"Admin\"=\"user1adm\"\n"
+                               "\"mstscpath\"=\"/opt/freerdp\"\n");
+}
+
+TEST(HostHistory, MostRecentFirstWithoutDuplicates) {
+    auto slots = [](std::vector<std::string> hosts) {
+        HostSlots s;
+        std::copy(hosts.begin(), hosts.end(), s.begin());
+        return s;
+    };
+    std::vector<std::string> twenty;
+    for (int i = 1; i <= 20; ++i)
+        twenty.push_back("h" + std::to_string(i));
+    std::vector<std::string> shifted{"neu"};
+    shifted.insert(shifted.end(), twenty.begin(), twenty.end() - 1);
+
+    const struct {
+        std::vector<std::string> stored;
+        std::string host;
+        std::vector<std::string> expected;
+    } rows[] = {
+        {{"A", "B", "C"}, "D", {"D", "A", "B", "C"}},
+        {{"A", "B", "C"}, "b", {"b", "A", "C"}},
+        {{"srv01", "A"}, "SRV01", {"SRV01", "A"}},
+        {{"A", "B"}, "A", {"A", "B"}},
+        {{"A", "B", "C"}, "", {"", "A", "B", "C"}},
+        {{"", "A", "B", "C"}, "X", {"X", "A", "B", "C"}}, // the first empty slot is taken
+        {{"A", "", "B"}, "B", {"B", "A", "B"}},           // no search past an empty slot
+        {{"Ärger"}, "äRGER", {"äRGER", "Ärger"}},         // only A-Z fold
+        {twenty, "neu", shifted},
+        {twenty, "H20",
+         [&] {
+             std::vector<std::string> v{"H20"};
+             v.insert(v.end(), twenty.begin(), twenty.end() - 1);
+             return v;
+         }()},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(UpdateHostHistory(slots(row.stored), row.host), slots(row.expected)) << row.host;
+}
+
+TEST(HostHistory, LoadStopsAtTheFirstEmptySlot) {
+    const struct {
+        std::string hosts;
+        std::vector<std::string> expected;
+        std::string error;
+    } rows[] = {
+        {"\"1\"=\"srv1\"\n\"2\"=\"srv2\"\n\"3\"=\"\"\n\"4\"=\"srv4\"\n", {"srv1", "srv2"}, ""},
+        {"\"2\"=\"srv2\"\n", {}, ""},
+        {"\"1\"=\"a\"\n\"2\"=dword:00000001\n\"3\"=\"c\"\n", {"a"}, "Ungültiger Datentyp für '2'"},
+    };
+    for (const auto& row : rows) {
+        test::MemoryStore store = Store("", row.hosts);
+        std::vector<std::string> hosts;
+        std::string error;
+        try {
+            LoadHostHistory(store, hosts);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(hosts, row.expected) << row.hosts;
+        EXPECT_EQ(error, row.error) << row.hosts;
+    }
+
+    std::string many;
+    for (int i = 1; i <= 23; ++i)
+        many += "\"" + std::to_string(i) + "\"=\"h" + std::to_string(i) + "\"\n";
+    test::MemoryStore store = Store("", many);
+    std::vector<std::string> hosts;
+    LoadHostHistory(store, hosts);
+    EXPECT_EQ(hosts.size(), 23u); // no bound at twenty when reading
+}
+
+TEST(HostHistory, SaveWritesAllTwentySlotsAndLeavesTheListForAnEmptyBox) {
+    test::MemoryStore store = Store("", "\"1\"=\"A\"\n\"2\"=\"B\"\n\"25\"=\"alt\"\n");
+    ASSERT_TRUE(SaveHostHistory(store, "b"));
+    std::string expected = kHeader + kKey + kHosts + "\"1\"=\"b\"\n\"2\"=\"A\"\n\"25\"=\"alt\"\n";
+    for (int k = 3; k <= 20; ++k)
+        expected += "\"" + std::to_string(k) + "\"=\"\"\n";
+    EXPECT_EQ(*store.text, expected);
+
+    for (const char* blank : {"", "  ", "\t"}) {
+        EXPECT_TRUE(SaveHostHistory(store, blank));
+        EXPECT_EQ(*store.text, expected);
+    }
+
+    DeleteHostHistory(store);
+    EXPECT_EQ(*store.text, kHeader + kKey);
+    ASSERT_TRUE(SaveHostHistory(store, "srv2"));
+    std::vector<std::string> hosts;
+    LoadHostHistory(store, hosts);
+    EXPECT_EQ(hosts, std::vector<std::string>{"srv2"});
+
+    store.text = "kaputt";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(SaveHostHistory(store, "srv3"));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(*store.text, "kaputt");
+}
+
+} // namespace
+} // namespace tavorin
