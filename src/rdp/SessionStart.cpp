@@ -65,8 +65,12 @@ int OpenDirectory(const ConnectionFilePlace& place) {
         return -1;
     // Not through a symbolic link, and only the user's own: someone else may have made it first.
     const int fd = ::open(place.dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        struct stat link {};
+        if (::lstat(place.dir.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            errno = EACCES;
         return -1;
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() ||
         ((st.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0)) {
