@@ -1,6 +1,7 @@
 // The connection file on a real file system and the client handed to the starter.
 #include "rdp/SessionStart.h"
 #include "support/Fakes.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "tools/Error.h"
 
@@ -17,28 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::optional<std::string>& value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using test::ScopedEnv;
 
 std::string RaisedBy(const std::function<void()>& f) {
     try {
