@@ -30,6 +30,7 @@ namespace {
     case EPERM:
     case EROFS:
     case ELOOP:
+    case EISDIR: // a directory where the file goes
         throw Error("Dateizugriff verweigert");
     default:
         throw Error("E/A-Fehler " + std::to_string(err));

@@ -130,6 +130,13 @@ TEST(ConnectionFile, FileErrorsCarryTheirGermanTexts) {
                   WriteConnectionFile({tmp / "datei", false}, "x");
               }),
               "Ungültiger Dateiname");
+    // A directory in the file's place; nothing is left beside it.
+    fs::create_directories(tmp / "run/!.rdp");
+    EXPECT_EQ(RaisedBy([&] {
+                  WriteConnectionFile({tmp / "run", false}, "x");
+              }),
+              "Dateizugriff verweigert");
+    EXPECT_EQ(Names(tmp / "run"), std::vector<std::string>{"!.rdp"});
 }
 
 class Session : public ::testing::Test {
