@@ -233,7 +233,7 @@ void TFMain::BuildMenus() {
             [this] { Guarded([this] { WindowFitKorrektur1Click(); }); });
     connect(alterRDPClient1, &QAction::triggered, this,
             [this] { Guarded([this] { gordpClick(); }); });
-    // No action of its own in the original; F12's in the host box is the nearest.
+    // The same as F12 in the host box: the standard client on, then connect.
     connect(neuerRDPClient1, &QAction::triggered, this,
             [this] { Guarded([this] { rdphostKeyDown(Qt::Key_F12); }); });
     connect(gordp, &QToolButton::clicked, this, [this] { Guarded([this] { gordpClick(); }); });

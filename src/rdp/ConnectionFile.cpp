@@ -28,7 +28,7 @@ std::string WithSlash(std::string dir) {
 } // namespace
 
 std::vector<std::string> ConnectionFileLines(const SessionOptions& o, const ScreenChoice& screen) {
-    // Factor times eight in 32-bit arithmetic, wrapping as the original does.
+    // Factor times eight in 32-bit arithmetic: it wraps instead of overflowing.
     const auto bpp = static_cast<std::int32_t>(static_cast<std::uint32_t>(o.colorFactor) * 8u);
     std::vector<std::string> lines = {
         Int("screen mode id", screen.mode),

@@ -6,7 +6,7 @@ namespace tavorin {
 
 namespace {
 
-// Wraps like the 32-bit arithmetic of the original instead of overflowing.
+// 32-bit arithmetic that wraps instead of overflowing.
 std::int32_t Minus(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
 }
