@@ -240,8 +240,10 @@ TEST_F(Launcher, F10InTheHostBoxPingsInATerminalAndStays) {
     Key("F10");
     const std::vector<StartRecord> starts = WaitForStarts("x-terminal-emulator", 1);
     ASSERT_EQ(starts.size(), 1u);
-    ASSERT_FALSE(starts[0].args.empty());
-    EXPECT_EQ(starts[0].args.back(), "srv42;id");
+    // ping on the host text, which is one argument of the script and never part of it.
+    EXPECT_EQ(starts[0].args,
+              (std::vector<std::string>{"-e", "sh", "-c", "ping -- \"$1\"; exec \"${SHELL:-sh}\"",
+                                        "sh", "srv42;id"}));
     EXPECT_TRUE(box.Running());
 }
 
