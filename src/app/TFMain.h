@@ -155,6 +155,15 @@ public:
     void Bearbeiten1Click();
     void Programmpfadffnen1Click();
     void VersionsInfo1Click();
+    void gordpClick();
+    void rdphostKeyPress(QChar key);
+    void rdphostKeyDown(int key);
+    void Ping1Click();
+    void ConsoleClick();
+    void StandardRDPClick();
+    void lconsoleClick();
+    void lrdpClick();
+    void WindowFitKorrektur1Click();
 
 protected:
     bool event(QEvent* e) override;

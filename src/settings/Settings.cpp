@@ -89,12 +89,6 @@ void WriteMstscPath(SettingsStore& store, const std::string& dir) {
     reg.CloseKey();
 }
 
-std::string DerivedAdminName(const std::string& logonName) {
-    const std::string_view twoChars = Utf8Prefix(logonName, 2);
-    const std::string_view rest = std::string_view(logonName).substr(twoChars.size());
-    return std::string(Utf8Prefix(rest, 255)) + "adm";
-}
-
 void LoadHostHistory(SettingsStore& store, std::vector<std::string>& hosts) {
     Registry reg(store);
     if (!reg.OpenKey(kHostsKey, true))

@@ -64,9 +64,6 @@ void SaveSettings(SettingsStore& store, const CloseSettings& s);
 void WriteLogonNames(SettingsStore& store, const std::string& user, const std::string& admin);
 void WriteMstscPath(SettingsStore& store, const std::string& dir);
 
-// The logged-on name without its first two characters (at most 255 of the rest) and "adm".
-std::string DerivedAdminName(const std::string& logonName);
-
 // ---------------------------------------------------------------------------------------------
 // Host history: the last 20 hosts, most recent first.
 

@@ -14,4 +14,9 @@ std::string Unscramble(const std::string& text) {
     return EncodeUtf8(chars);
 }
 
+std::string DerivedAdminName(std::string_view logonUserName) {
+    const std::string_view rest = logonUserName.substr(Utf8Prefix(logonUserName, 2).size());
+    return std::string(Utf8Prefix(rest, 255)) + "adm";
+}
+
 } // namespace tavorin

@@ -6,6 +6,7 @@
 #include "settings/Settings.h"
 #include "support/Fakes.h"
 #include "tools/LinuxSystem.h"
+#include "tools/Mtools.h"
 
 #include <gtest/gtest.h>
 

@@ -26,6 +26,9 @@ ToolResult RunTool(const std::vector<std::string>& argv);
 
 std::string ShortHostName();
 
+// The whole content of a file ("" when it cannot be read).
+std::string ReadFile(const std::string& path);
+
 struct Rect {
     int x = 0;
     int y = 0;
@@ -77,8 +80,10 @@ public:
     std::string ConfigHome() const { return m_root + "/config"; }
     // The directory the launcher runs in, which its starts inherit.
     const std::string& WorkDir() const { return m_work; }
-    // Starts of the stand-in `program` ("aufzeichner", "xdg-open" or one beside the program)
-    // recorded so far.
+    // The launcher's XDG_RUNTIME_DIR, made before it starts.
+    std::string RuntimeDir() const { return m_root + "/runtime"; }
+    // Starts of the stand-in `program` ("aufzeichner", "xdg-open", "xfreerdp" or
+    // "x-terminal-emulator", all first on PATH, or one beside the program) recorded so far.
     std::vector<StartRecord> Starts(const std::string& program) const;
 
 private:

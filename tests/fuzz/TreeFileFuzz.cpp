@@ -1,7 +1,7 @@
 // Any bytes as a tree file: the reader must neither crash nor break the rules it promises.
 #include "tools/Mtools.h"
-#include "tree/IniFile.h"
 #include "tools/TextDecode.h"
+#include "tree/IniFile.h"
 #include "tree/TreeFile.h"
 
 #include <cstdlib>

@@ -2,6 +2,7 @@
 // skips, what the close writes, and the most-recently-used rule.
 #include "settings/Settings.h"
 #include "support/Fakes.h"
+#include "tools/Mtools.h"
 
 #include <gtest/gtest.h>
 
