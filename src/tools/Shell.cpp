@@ -95,13 +95,9 @@ PlanOpen(const std::string& file, const std::string& params,
     return StartPlan{"xdg-open", {file}};
 }
 
-namespace {
-
 std::string FindOnPath(const std::string& name) {
     return QStandardPaths::findExecutable(QString::fromStdString(name)).toStdString();
 }
-
-} // namespace
 
 void RunWithParams(ProgramStarter& starter, const std::string& file, const std::string& params) {
     std::optional<StartPlan> plan = PlanOpen(file, params, FindOnPath);
