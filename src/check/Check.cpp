@@ -542,10 +542,11 @@ private:
                 if ((c < 0x20 && c != '\t') || (c >= 0x7F && c < 0xA0)) {
                     Add(paramsLine ? paramsLine : captionLine, Severity::Error,
                         Kind::ScrambledNotText,
-                        "der Parameter ist als verschlüsselt markiert (" + num +
-                            "v), ergibt entschlüsselt aber keinen Text (Steuerzeichen " +
-                            Hex(static_cast<unsigned char>(c < 0x100 ? c : 0)) + " an Stelle " +
-                            std::to_string(i + 1) + "): war er verschlüsselt?");
+                        num +
+                            "v sagt, der Parameter sei verschlüsselt, entschlüsselt ergibt er "
+                            "aber keinen Text (Steuerzeichen " +
+                            Hex(static_cast<unsigned char>(c)) + " an Stelle " +
+                            std::to_string(i + 1) + "): steht er unverschlüsselt da?");
                     break;
                 }
             }
@@ -565,17 +566,16 @@ private:
         if (isPath) {
             if (!Exists(resolved))
                 Add(line, Severity::Warning, Kind::FileNotFound,
-                    Quoted(file) +
-                        " gibt es auf diesem Rechner nicht: fehlt es auch auf den "
-                        "Arbeitsplätzen, öffnet der Eintrag nichts" +
-                        (file.front() != '/' ? " (relativ zum Programmordner gesucht)" : ""));
+                    Quoted(file) + " nicht gefunden" +
+                        (file.front() != '/' ? " (relativ zum Programmordner gesucht)" : "") +
+                        ": fehlt es auch auf den Arbeitsplätzen, öffnet der Eintrag nichts");
             return;
         }
         if (Exists(m_machine.programDir + file))
             return; // a document beside the program
         Add(line, Severity::Error, Kind::ProgramNotFound,
-            "das Programm " + Quoted(file) +
-                " gibt es nicht: weder im PATH noch als Datei im Programmordner");
+            "Programm " + Quoted(file) +
+                " nicht gefunden: weder im PATH noch als Datei im Programmordner");
     }
 
     void CheckConfig(const ScanSection& s) {
@@ -703,10 +703,13 @@ private:
                   const Machine& machine) {
         ++m_sets;
         const std::vector<std::string> files = ConfigSetFiles(dataDir, configName);
+        // The file the set is named by; of names that differ in case only, the exact one.
         std::string mainPath;
-        for (const std::string& path : files) {
-            if (EqualFoldingAscii(NameOf(path), configName) && mainPath.empty())
+        for (const std::string& path : files)
+            if (NameOf(path) == configName ||
+                (mainPath.empty() && EqualFoldingAscii(NameOf(path), configName)))
                 mainPath = path;
+        for (const std::string& path : files) {
             if (!m_checked.insert(path).second)
                 continue;
             m_fileOrder.try_emplace(Shown(path), static_cast<int>(m_fileOrder.size()));
@@ -731,10 +734,11 @@ private:
                 continue;
             const std::string name = NameOf(path);
             if (HasIniExtension(path)) {
-                Add(Finding{Shown(path), 1, Severity::Warning, Kind::MergedFile,
-                            "ist ein eigener Satz und wird zugleich in den Satz " + setName +
-                                " geladen (gleicher Name bis zum ersten Punkt): dort erscheinen "
-                                "ihre Ordner zusätzlich, und ihr [Config] gilt dort auch"});
+                Add(Finding{
+                    Shown(path), 1, Severity::Warning, Kind::MergedFile,
+                    "diese Datei ist ein eigener Satz und wird zugleich in den Satz " + setName +
+                        " geladen (gleicher Name bis zum ersten Punkt): dort erscheinen "
+                        "ihre Ordner zusätzlich, und ein [Config] darin gilt dort ebenfalls"});
                 continue;
             }
             std::vector<std::string> twice;
@@ -745,8 +749,10 @@ private:
             const bool backup = LooksLikeBackup(name, NameOf(mainPath));
             if (!backup && twice.empty())
                 continue; // a file meant to add folders to the set
-            std::string text = "wird mit dem Satz " + setName + " geladen";
-            if (!twice.empty()) {
+            std::string text = "diese Datei wird mit dem Satz " + setName + " geladen";
+            if (twice.size() == 1) {
+                text += ", der Ordner " + Quoted(twice[0]) + " erscheint doppelt";
+            } else if (!twice.empty()) {
                 text += ", die Ordner ";
                 for (size_t i = 0; i < twice.size() && i < 3; ++i)
                     text += (i ? ", " : "") + Quoted(twice[i]);
