@@ -2,6 +2,9 @@
 
 #include "app/Application.h"
 #include "app/Widgets.h"
+#include "rdp/DisplaySizes.h"
+#include "rdp/QuickConnect.h"
+#include "rdp/SessionStart.h"
 #include "tools/LinuxSystem.h"
 #include "tools/TextDecode.h"
 #include "tools/X11.h"
@@ -300,8 +303,85 @@ void TFMain::TreeClick() {
     }
 }
 
-void TFMain::LaunchRdpSession(const std::string&) {
-    throw Error("Remote-Desktop-Sitzungen werden von dieser Version noch nicht unterstützt");
+void TFMain::LaunchRdpSession(const std::string& params) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize size = screen ? screen->geometry().size() : QSize(1024, 768);
+    StartRdpSession(m_system.starter,
+                    {params, abox->currentIndex(), size.width(), size.height(), FitWidth, FitHeight,
+                     UserLogon, AdminLogon},
+                    MstscPath);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The TS box
+
+void TFMain::gordpClick() {
+    LaunchRdpSession(QuickConnectOptions(rdphost->currentText().toStdString(), Console->isChecked(),
+                                         StandardRDP->isChecked()));
+    Close();
+}
+
+void TFMain::rdphostKeyPress(QChar key) {
+    if (key.unicode() == 13)
+        gordpClick();
+}
+
+void TFMain::rdphostKeyDown(int key) {
+    switch (key) {
+    case Qt::Key_F10:
+        Ping1Click();
+        break;
+    case Qt::Key_F11:
+        gordpClick();
+        break;
+    case Qt::Key_F12:
+        StandardRDP->setChecked(true);
+        StandardRDPClick();
+        gordpClick();
+        break;
+    default:
+        break;
+    }
+}
+
+void TFMain::Ping1Click() {
+    StartPing(m_system.starter, rdphost->currentText().toStdString());
+}
+
+namespace {
+
+// Plain while the toggle is on, struck through alone while it is off.
+void ShowToggle(QLabel* label, bool on) {
+    QFont f = label->font();
+    f.setBold(false);
+    f.setItalic(false);
+    f.setUnderline(false);
+    f.setStrikeOut(!on);
+    label->setFont(f);
+}
+
+} // namespace
+
+void TFMain::ConsoleClick() {
+    ShowToggle(lconsole, Console->isChecked());
+}
+
+void TFMain::StandardRDPClick() {
+    ShowToggle(lrdp, StandardRDP->isChecked());
+}
+
+void TFMain::lconsoleClick() {
+    Console->setChecked(!Console->isChecked());
+    ConsoleClick();
+}
+
+void TFMain::lrdpClick() {
+    StandardRDP->setChecked(!StandardRDP->isChecked());
+    StandardRDPClick();
+}
+
+void TFMain::WindowFitKorrektur1Click() {
+    EditFitCorrections(m_system.dialogs, FitWidth, FitHeight);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -320,6 +400,11 @@ bool TFMain::eventFilter(QObject* watched, QEvent* e) {
             return true;
         } else if (watched == Tree && !key->text().isEmpty()) {
             Guarded([this, key] { TreeKeyPress(key->text().front()); });
+        } else if (watched == rdphost) {
+            // The key goes on to the box afterwards, Enter included.
+            Guarded([this, key] { rdphostKeyDown(key->key()); });
+            if (!key->text().isEmpty())
+                Guarded([this, key] { rdphostKeyPress(key->text().front()); });
         } else if (watched == abox && !key->text().isEmpty() && key->text().front().isPrint() &&
                    !abox->view()->isVisible()) {
             abox->showPopup(); // the list drops down as soon as the user types

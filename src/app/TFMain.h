@@ -71,6 +71,8 @@ public:
     bool FadeEnabled = false;
     bool FirstActivation = false;
     std::int32_t LastSize = 0;
+    std::int32_t FitWidth = 20;
+    std::int32_t FitHeight = 80;
     std::string DataDir;
     std::string MstscPath;
     std::string UpdateDir;
@@ -130,6 +132,15 @@ public:
     void SpeedButton1Click();
     void rdpboxClick();
     void Beenden1Click();
+    void gordpClick();
+    void rdphostKeyPress(QChar key);
+    void rdphostKeyDown(int key);
+    void Ping1Click();
+    void ConsoleClick();
+    void StandardRDPClick();
+    void lconsoleClick();
+    void lrdpClick();
+    void WindowFitKorrektur1Click();
 
 protected:
     bool event(QEvent* e) override;

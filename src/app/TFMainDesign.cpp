@@ -46,6 +46,7 @@ void TFMain::BuildDesign() {
     rdphost->setMaxVisibleItems(10);
     rdphost->setToolTip(QStringLiteral("Host auswählen / eingeben"));
     rdphost->setGeometry(27, 2, 96, 21);
+    rdphost->installEventFilter(this);
 
     gordp = new QToolButton(tsc);
     gordp->setObjectName(QStringLiteral("gordp"));
@@ -224,12 +225,27 @@ void TFMain::BuildMenus() {
 
     connect(rdpbox, &QAction::triggered, this, [this] { Guarded([this] { rdpboxClick(); }); });
     connect(Beenden1, &QAction::triggered, this, [this] { Guarded([this] { Beenden1Click(); }); });
+    connect(Console, &QAction::triggered, this, [this] { Guarded([this] { ConsoleClick(); }); });
+    connect(StandardRDP, &QAction::triggered, this,
+            [this] { Guarded([this] { StandardRDPClick(); }); });
+    connect(Ping1, &QAction::triggered, this, [this] { Guarded([this] { Ping1Click(); }); });
+    connect(WindowFitKorrektur1, &QAction::triggered, this,
+            [this] { Guarded([this] { WindowFitKorrektur1Click(); }); });
+    connect(alterRDPClient1, &QAction::triggered, this,
+            [this] { Guarded([this] { gordpClick(); }); });
+    // No action of its own in the original; F12's in the host box is the nearest.
+    connect(neuerRDPClient1, &QAction::triggered, this,
+            [this] { Guarded([this] { rdphostKeyDown(Qt::Key_F12); }); });
+    connect(gordp, &QToolButton::clicked, this, [this] { Guarded([this] { gordpClick(); }); });
+    lconsole->onClick = [this] { Guarded([this] { lconsoleClick(); }); };
+    lrdp->onClick = [this] { Guarded([this] { lrdpClick(); }); };
 }
 
 void TFMain::FillSizeBox() {
     abox->clear();
     for (int row = 0; row < kSizeRows; ++row)
         abox->addItem(QString::fromStdString(SizeBoxText(row)));
+    abox->setCurrentIndex(-1); // until a set selects a row
 }
 
 } // namespace tavorin

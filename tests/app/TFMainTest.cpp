@@ -3,6 +3,8 @@
 #include "app/Application.h"
 #include "app/Widgets.h"
 #include "support/Fakes.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
 #include "support/Xcb.h"
 #include "tools/LinuxSystem.h"
 #include "tools/X11.h"
@@ -33,9 +35,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 namespace tavorin {
 namespace {
+
+using test::ScopedEnv;
 
 const char* kMainSet = "[Config]\nWidth=100\nTitle=Testmenü\nUpdate=/srv/upd\nupdatetyp=1\n"
                        "fade=0\nTSsize=3\nfontsize=12\ntsbox=1\n"
@@ -158,6 +163,7 @@ TEST_F(Window, WithoutFilesTheDesignStays) {
     EXPECT_FALSE(w->tsc->isHidden());
     EXPECT_FALSE(w->rdpbox->isChecked());
     EXPECT_TRUE(w->StandardRDP->isChecked());
+    EXPECT_EQ(w->abox->currentIndex(), -1); // no set chose a size
 }
 
 TEST_F(Window, DesignFacesAreThoseOfTheFontLists) {
@@ -398,13 +404,16 @@ TEST_F(Window, ClicksOnFoldersAndEntries) {
     w->TreeClick();
     EXPECT_TRUE(w->isVisible());
 
-    // A session entry fails visibly for now and keeps the launcher open.
-    w->Tree->setCurrentItem(abrechnung->child(0));
-    Guarded(dialogs, [&] { w->TreeClick(); });
+    // A session whose connection file cannot be written fails visibly and keeps the launcher
+    // open.
+    {
+        const ScopedEnv gone("XDG_RUNTIME_DIR", Program() + "fehlt");
+        w->Tree->setCurrentItem(abrechnung->child(0));
+        Guarded(dialogs, [&] { w->TreeClick(); });
+    }
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].kind, "error");
-    EXPECT_EQ(dialogs.shown[0].caption, "Testmenü");
-    EXPECT_EQ(dialogs.shown[0].text.back(), '.');
+    EXPECT_EQ(dialogs.shown[0],
+              (test::ScriptedDialogs::Shown{"error", "Testmenü", "Ungültiger Dateiname."}));
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->Tree->currentItem(), abrechnung->child(0));
 
@@ -676,6 +685,153 @@ TEST_F(Window, BelowThirtyTwoBitsTheTreeTakesTheFixedColour) {
     ShowActive(*w);
     EXPECT_TRUE(w->FirstActivation);
     EXPECT_EQ(w->Tree->palette().color(QPalette::Base), QColor(212, 208, 200));
+}
+
+} // namespace
+} // namespace tavorin
+
+namespace tavorin {
+namespace {
+
+// The TS box: a stand-in client first on PATH; the starter records instead of starting.
+class TsBox : public Window {
+protected:
+    void SetUp() override {
+        Window::SetUp();
+        Write("bin/xfreerdp", "#!/bin/sh\n");
+        std::filesystem::permissions(Program() + "bin/xfreerdp", std::filesystem::perms::owner_all);
+        Write("daten/tavorin.ini", "[Config]\nTitle=TS\nTSsize=3\ntsbox=1\n[A]\nRoot=a\n");
+        w = Start();
+        ShowActive(*w);
+        w->rdphost->setFocus();
+    }
+    // Runs `action` inside the event loop; true when it closed the window and so ended the
+    // program.
+    bool Ends(const std::function<void()>& action) {
+        QTimer::singleShot(0, w.get(), [&] {
+            action();
+            if (w->isVisible())
+                QCoreApplication::exit(7);
+        });
+        return QCoreApplication::exec() == 0;
+    }
+    std::string ConnectionFile() const {
+        return test::TempDir::Read(std::string(std::getenv("XDG_RUNTIME_DIR")) + "/!.rdp");
+    }
+    StartPlan Client() const {
+        return {Program() + "bin/xfreerdp",
+                {std::string(std::getenv("XDG_RUNTIME_DIR")) + "/!.rdp"}};
+    }
+    static bool Struck(const QLabel* label) { return label->font().strikeOut(); }
+
+    const std::string pathBefore = std::getenv("PATH");
+    ScopedEnv path{"PATH", Program() + "bin:" + pathBefore};
+    std::unique_ptr<TFMain> w;
+};
+
+TEST_F(TsBox, EnterInTheHostBoxConnectsAndCloses) {
+    QTest::keyClicks(w->rdphost, " srv01 ");
+    EXPECT_TRUE(Ends([&] { QTest::keyClick(w->rdphost, Qt::Key_Return); }));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(sys.starter.started, std::vector<StartPlan>{Client()});
+    const std::string file = ConnectionFile();
+    EXPECT_TRUE(file.starts_with("screen mode id:i:1\r\ndesktopwidth:i:1024\r\n"
+                                 "desktopheight:i:768\r\nsession bpp:i:24\r\n"
+                                 "full address:s:srv01\r\n"))
+        << file;
+    EXPECT_TRUE(file.ends_with("redirectdrives:i:0\r\nconnection type:i:6\r\n")) << file;
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(TsBox, FunctionKeysPingConnectAndSwitchToTheStandardClient) {
+    QTest::keyClicks(w->rdphost, "my host ");
+    QTest::keyClick(w->rdphost, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_EQ(sys.starter.started.size(), 1u);
+    EXPECT_EQ(sys.starter.started[0].args.back(), "my host "); // untrimmed, one argument
+    EXPECT_TRUE(w->isVisible());
+
+    // F12: the standard client on, its label plain, then the connect with the console.
+    w->lrdpClick();
+    w->lconsoleClick();
+    ASSERT_FALSE(w->StandardRDP->isChecked());
+    EXPECT_TRUE(Struck(w->lrdp));
+    EXPECT_TRUE(Ends([&] { QTest::keyClick(w->rdphost, Qt::Key_F12); }));
+    EXPECT_TRUE(w->StandardRDP->isChecked());
+    EXPECT_FALSE(Struck(w->lrdp));
+    ASSERT_EQ(sys.starter.started.size(), 2u);
+    const std::string file = ConnectionFile();
+    EXPECT_NE(file.find("full address:s:my\r\n"), std::string::npos) << file;
+    EXPECT_TRUE(file.ends_with("administrative session:i:1\r\nconnection type:i:6\r\n")) << file;
+}
+
+TEST_F(TsBox, ConnectWithTheTogglesAsTheyAre) {
+    struct Case {
+        std::function<void(TFMain&)> connect;
+        const char* lastSetting;
+    };
+    for (const Case& c : {
+             Case{[](TFMain& w) { QTest::keyClick(w.rdphost, Qt::Key_F11); },
+                  "connect to console:i:1"},
+             Case{[](TFMain& w) { w.alterRDPClient1->trigger(); }, "connect to console:i:1"},
+             Case{[](TFMain& w) { QTest::mouseClick(w.gordp, Qt::LeftButton); },
+                  "connect to console:i:1"},
+             Case{[](TFMain& w) { w.neuerRDPClient1->trigger(); }, "administrative session:i:1"},
+         }) {
+        w = Start();
+        ShowActive(*w);
+        w->rdphost->setEditText(QStringLiteral("srv01"));
+        w->Console->setChecked(true);
+        w->StandardRDP->setChecked(false);
+        EXPECT_TRUE(Ends([&] { c.connect(*w); })) << c.lastSetting;
+        EXPECT_TRUE(
+            ConnectionFile().ends_with(std::string(c.lastSetting) + "\r\nconnection type:i:6\r\n"))
+            << ConnectionFile();
+    }
+    EXPECT_EQ(sys.starter.started.size(), 4u);
+}
+
+TEST_F(TsBox, AFailedSessionShowsTheErrorAndKeepsTheHost) {
+    // The host text "x /f:y" makes the option string "/h:x /f:y /a:-1 /rdp32".
+    w->rdphost->setEditText(QStringLiteral("x /f:y"));
+    EXPECT_FALSE(Ends([&] { QTest::keyClick(w->rdphost, Qt::Key_Return); }));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->rdphost->currentText(), "x /f:y");
+    EXPECT_EQ(dialogs.shown, (std::vector<test::ScriptedDialogs::Shown>{
+                                 {"error", "TS", "'y' ist kein gültiger Integerwert."}}));
+    EXPECT_TRUE(sys.starter.started.empty());
+}
+
+TEST_F(TsBox, LabelsFollowTheirToggles) {
+    ASSERT_FALSE(w->Console->isChecked());
+    w->lconsoleClick();
+    EXPECT_TRUE(w->Console->isChecked());
+    EXPECT_FALSE(Struck(w->lconsole));
+    QTest::mouseClick(w->lconsole, Qt::LeftButton);
+    EXPECT_FALSE(w->Console->isChecked());
+    EXPECT_TRUE(Struck(w->lconsole));
+
+    // The menu entry turns its mark over first, then restyles the label.
+    w->Console->trigger();
+    EXPECT_TRUE(w->Console->isChecked());
+    EXPECT_FALSE(Struck(w->lconsole));
+    w->StandardRDP->trigger();
+    EXPECT_FALSE(w->StandardRDP->isChecked());
+    EXPECT_TRUE(Struck(w->lrdp));
+    EXPECT_FALSE(w->lrdp->font().bold() || w->lrdp->font().italic() || w->lrdp->font().underline());
+}
+
+TEST_F(TsBox, WindowFitCorrectionsFromTheMenu) {
+    dialogs.answers = {{false, ""}, {true, "40"}};
+    w->WindowFitKorrektur1->trigger();
+    EXPECT_EQ(w->FitWidth, 20);
+    EXPECT_EQ(w->FitHeight, 40);
+
+    dialogs.answers = {{true, "abc"}};
+    w->WindowFitKorrektur1->trigger();
+    EXPECT_EQ(dialogs.shown.back(), (test::ScriptedDialogs::Shown{
+                                        "error", "TS", "'abc' ist kein gültiger Integerwert."}));
+    EXPECT_EQ(dialogs.shown.size(), 4u); // two, then one and the error
+    EXPECT_EQ(w->FitWidth, 20);
 }
 
 } // namespace

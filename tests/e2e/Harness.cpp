@@ -33,6 +33,11 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
     }
 }
 
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 namespace {
 
 std::vector<char*> ArgPointers(const std::vector<std::string>& strings) {
@@ -49,11 +54,6 @@ int ExitCode(int status) {
     if (WIFSIGNALED(status))
         return 128 + WTERMSIG(status);
     return -1;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void WriteFile(const std::string& path, const std::string& text) {
@@ -198,8 +198,8 @@ Sandbox::Sandbox() {
         fs::create_directories(m_root + "/" + dir);
     fs::create_directory(m_root + "/runtime");
     fs::permissions(m_root + "/runtime", fs::perms::owner_all);
-    WriteStandIn("aufzeichner");
-    WriteStandIn("xdg-open");
+    for (const char* name : {"aufzeichner", "xdg-open", "xfreerdp", "x-terminal-emulator"})
+        WriteStandIn(name);
 }
 
 Sandbox::~Sandbox() {

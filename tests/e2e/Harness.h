@@ -26,6 +26,9 @@ ToolResult RunTool(const std::vector<std::string>& argv);
 
 std::string ShortHostName();
 
+// The whole content of a file ("" when it cannot be read).
+std::string ReadFile(const std::string& path);
+
 struct Rect {
     int x = 0;
     int y = 0;
@@ -73,7 +76,10 @@ public:
 
     // The directory the launcher runs in, which its starts inherit.
     const std::string& WorkDir() const { return m_work; }
-    // Starts of the stand-in `program` ("aufzeichner" or "xdg-open") recorded so far.
+    // The launcher's XDG_RUNTIME_DIR, made before it starts.
+    std::string RuntimeDir() const { return m_root + "/runtime"; }
+    // Starts of the stand-in `program` ("aufzeichner", "xdg-open", "xfreerdp" or
+    // "x-terminal-emulator", all first on PATH) recorded so far.
     std::vector<StartRecord> Starts(const std::string& program) const;
 
 private:

@@ -3,6 +3,7 @@
 #include "Harness.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -190,7 +191,63 @@ TEST_F(Launcher, KeepOpenEntryStartsAndLauncherStaysUntilEsc) {
     EXPECT_EQ(box.WaitExit(), 0);
 }
 
-TEST_F(Launcher, RdpEntryShowsErrorBoxStartsNothingAndStays) {
+TEST_F(Launcher, RdpEntryStartsTheClientOnTheConnectionFileThenCloses) {
+    box.WriteSet("tavorin.ini", OneEntrySet("0d=?TSC\n0p=/h:ts01 /u:anna /d:corp /f:2 /c\n"));
+    ASSERT_TRUE(box.Start({}));
+    const std::optional<Rect> client = OpenOneEntrySet();
+    ASSERT_TRUE(client);
+
+    ClickRow(*client, 1);
+    EXPECT_EQ(box.WaitExit(), 0);
+    const std::vector<StartRecord> starts = WaitForStarts("xfreerdp", 1);
+    ASSERT_EQ(starts.size(), 1u);
+    const std::string file = box.RuntimeDir() + "/!.rdp";
+    EXPECT_EQ(starts[0].args, std::vector<std::string>{file});
+    // The set chose no size (TSsize 1 is 800 x 600) on the 1280x800 screen.
+    const std::string text = ReadFile(file);
+    EXPECT_TRUE(text.starts_with("screen mode id:i:1\r\ndesktopwidth:i:800\r\ndesktopheight:i:"
+                                 "600\r\nsession bpp:i:16\r\nfull address:s:ts01\r\n"
+                                 "username:s:anna\r\ndomain:s:corp\r\n"))
+        << text;
+    EXPECT_TRUE(text.ends_with("connect to console:i:1\r\nconnection type:i:6\r\n/d:corp\r\n"))
+        << text;
+}
+
+TEST_F(Launcher, HostBoxEnterConnectsThenCloses) {
+    box.WriteSet("tavorin.ini",
+                 "[Config]\nTitle=" + kTitle + "\nWidth=200\ntsbox=1\n[A]\nRoot=a\n");
+    ASSERT_TRUE(box.Start({}));
+    const std::optional<std::string> id = WaitForWindow(Caption(kTitle));
+    ASSERT_TRUE(id);
+    ASSERT_TRUE(Activate(*id)); // the host box has the focus
+    RunTool({"xdotool", "type", "srv42"});
+    Key("Return");
+    EXPECT_EQ(box.WaitExit(), 0);
+    const std::vector<StartRecord> starts = WaitForStarts("xfreerdp", 1);
+    ASSERT_EQ(starts.size(), 1u);
+    const std::string text = ReadFile(box.RuntimeDir() + "/!.rdp");
+    EXPECT_NE(text.find("\r\nfull address:s:srv42\r\n"), std::string::npos) << text;
+}
+
+TEST_F(Launcher, F10InTheHostBoxPingsInATerminalAndStays) {
+    box.WriteSet("tavorin.ini",
+                 "[Config]\nTitle=" + kTitle + "\nWidth=200\ntsbox=1\n[A]\nRoot=a\n");
+    ASSERT_TRUE(box.Start({}));
+    const std::optional<std::string> id = WaitForWindow(Caption(kTitle));
+    ASSERT_TRUE(id);
+    ASSERT_TRUE(Activate(*id));
+    RunTool({"xdotool", "type", "srv42;id"});
+    Key("F10");
+    const std::vector<StartRecord> starts = WaitForStarts("x-terminal-emulator", 1);
+    ASSERT_EQ(starts.size(), 1u);
+    ASSERT_FALSE(starts[0].args.empty());
+    EXPECT_EQ(starts[0].args.back(), "srv42;id");
+    EXPECT_TRUE(box.Running());
+}
+
+TEST_F(Launcher, AConnectionFileThatCannotBeWrittenShowsTheErrorAndStays) {
+    // A directory where the file goes. (A missing runtime directory Qt would make at start.)
+    std::filesystem::create_directory(box.RuntimeDir() + "/!.rdp");
     box.WriteSet("tavorin.ini", OneEntrySet("0d=?tsc\n0p=/h:ts01 /u:anna\n"));
     ASSERT_TRUE(box.Start({}));
     const std::optional<Rect> client = OpenOneEntrySet();
@@ -209,12 +266,13 @@ TEST_F(Launcher, RdpEntryShowsErrorBoxStartsNothingAndStays) {
             return std::find(shown.begin(), shown.end(), *error) == shown.end();
         })) << "the error box stayed";
     }
+    EXPECT_NE(box.LauncherOutput().find("Dateizugriff verweigert."), std::string::npos)
+        << box.LauncherOutput();
+    EXPECT_TRUE(box.Starts("xfreerdp").empty());
 
     ASSERT_TRUE(Activate(mainWindow));
     Key("Escape");
     EXPECT_EQ(box.WaitExit(), 0);
-    EXPECT_TRUE(box.Starts("aufzeichner").empty());
-    EXPECT_TRUE(box.Starts("xdg-open").empty());
 }
 
 } // namespace

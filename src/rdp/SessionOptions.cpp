@@ -1,0 +1,113 @@
+#include "rdp/SessionOptions.h"
+
+#include "tools/Error.h"
+#include "tools/TextDecode.h"
+#include "tree/IniFile.h"
+
+namespace tavorin {
+
+namespace {
+
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+char UpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+} // namespace
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::vector<std::string> SplitOptionString(std::string_view options) {
+    std::vector<std::string> tokens;
+    std::string_view rest = options;
+    do {
+        const size_t space = rest.find(' ');
+        if (space == std::string_view::npos) {
+            tokens.emplace_back(rest);
+            rest = {};
+        } else {
+            tokens.emplace_back(rest.substr(0, space + 1));
+            rest = TrimBlanks(rest.substr(space + 1));
+        }
+    } while (!rest.empty() && tokens.size() < kMaxSessionTokens);
+    return tokens;
+}
+
+std::string OptionValue(std::string_view token) {
+    const size_t colon = token.find(':');
+    if (colon != std::string_view::npos)
+        token.remove_prefix(colon + 1);
+    return std::string(TrimBlanks(Utf8Prefix(token, kMaxOptionValueChars)));
+}
+
+std::string DerivedAdminName(std::string_view logonUserName) {
+    const std::string_view rest = logonUserName.substr(Utf8Prefix(logonUserName, 2).size());
+    return std::string(Utf8Prefix(rest, 255)) + "adm";
+}
+
+std::string ResolveUserName(const std::string& value, const LogonNames& names) {
+    std::string v = value;
+    if (v == "%username%")
+        v = !names.userLogon.empty() ? names.userLogon : names.logonUserName;
+    if (v == "%administrator%")
+        v = !names.adminLogon.empty() ? names.adminLogon : DerivedAdminName(names.logonUserName);
+    return v;
+}
+
+std::int32_t StrToInt(const std::string& text) {
+    if (const std::optional<std::int32_t> value = ParseIniInteger(text))
+        return *value;
+    throw Error("'" + text + "' ist kein gültiger Integerwert");
+}
+
+SessionOptions ParseSessionOptions(std::string_view options, const LogonNames& names) {
+    SessionOptions o;
+    for (const std::string& raw : SplitOptionString(options)) {
+        const std::string_view token = TrimBlanks(raw);
+        if (token.size() < 2)
+            continue;
+        switch (UpperAscii(token[1])) {
+        case 'H':
+            o.host = OptionValue(token);
+            break;
+        case 'D':
+            o.domain = OptionValue(token);
+            break;
+        case 'U':
+            o.userName = ResolveUserName(OptionValue(token), names);
+            break;
+        case 'F':
+            o.colorFactor = StrToInt(OptionValue(token));
+            break;
+        case 'B':
+            o.keepWallpaper = OptionValue(token) == "1";
+            break;
+        case 'P':
+            o.redirectPrinters = OptionValue(token) == "1";
+            break;
+        case 'L':
+            o.redirectDrives = OptionValue(token) == "1";
+            break;
+        case 'C':
+            o.console = true;
+            break;
+        case 'R':
+            o.standardClient = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return o;
+}
+
+} // namespace tavorin

@@ -1,0 +1,171 @@
+#include "rdp/SessionStart.h"
+
+#include "rdp/ConnectionFile.h"
+#include "rdp/DisplaySizes.h"
+#include "rdp/QuickConnect.h"
+#include "rdp/SessionOptions.h"
+#include "tools/Error.h"
+#include "tools/LinuxSystem.h"
+#include "tools/Shell.h"
+
+#include <QStandardPaths>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tavorin {
+
+namespace {
+
+[[noreturn]] void RaiseFileError(int err) {
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+        throw Error("Ungültiger Dateiname");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ELOOP:
+    case EISDIR: // a directory where the file goes
+        throw Error("Dateizugriff verweigert");
+    default:
+        throw Error("E/A-Fehler " + std::to_string(err));
+    }
+}
+
+class Fd {
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    // Closes now and reports the error close gives (a late write error on some file systems).
+    int Close() {
+        const int rc = ::close(m_fd);
+        m_fd = -1;
+        return rc == 0 ? 0 : errno;
+    }
+
+private:
+    int m_fd;
+};
+
+// The directory, opened so that nothing can swap it under the writes that follow.
+int OpenDirectory(const ConnectionFilePlace& place) {
+    if (!place.ownDir)
+        return ::open(place.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (::mkdir(place.dir.c_str(), 0700) != 0 && errno != EEXIST)
+        return -1;
+    // Not through a symbolic link, and only the user's own: someone else may have made it first.
+    const int fd = ::open(place.dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        struct stat link {};
+        if (::lstat(place.dir.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            errno = EACCES;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() ||
+        ((st.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0)) {
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    return fd;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+ConnectionFilePlace ConnectionFilePlaceFromEnvironment() {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
+        return {runtime, false};
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = tmp && *tmp ? tmp : "/tmp";
+    if (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    return {base + "/tavorin-" + std::to_string(::geteuid()), true};
+}
+
+std::string WriteConnectionFile(const ConnectionFilePlace& place, const std::string& text) {
+    const Fd dir(OpenDirectory(place));
+    if (dir.get() < 0)
+        RaiseFileError(errno);
+
+    // A fresh name, created exclusively: an existing file or link there is never opened.
+    std::random_device entropy;
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = std::string(kConnectionFileName) + "." + std::to_string(entropy());
+        fd = ::openat(dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      0600);
+        if (fd < 0 && errno != EEXIST)
+            RaiseFileError(errno);
+    }
+    if (fd < 0)
+        RaiseFileError(EEXIST);
+    Fd file(fd);
+    int err = 0;
+    if (!WriteAll(file.get(), text) || ::fsync(file.get()) != 0)
+        err = errno;
+    if (const int closeErr = file.Close(); err == 0)
+        err = closeErr;
+    if (err == 0 && ::renameat(dir.get(), temp.c_str(), dir.get(), kConnectionFileName) != 0)
+        err = errno;
+    if (err != 0) {
+        ::unlinkat(dir.get(), temp.c_str(), 0);
+        RaiseFileError(err);
+    }
+    return place.dir + "/" + kConnectionFileName;
+}
+
+std::string ClientSystemDir() {
+    const std::string found =
+        QStandardPaths::findExecutable(QString::fromLatin1(kClientProgram)).toStdString();
+    const size_t slash = found.rfind('/');
+    return slash == std::string::npos ? std::string("/usr/bin/") : found.substr(0, slash + 1);
+}
+
+void StartRdpSession(ProgramStarter& starter, const SessionRequest& r, std::string& mstscPath) {
+    const SessionOptions options =
+        ParseSessionOptions(r.options, {r.userLogon, r.adminLogon, GetLogonUserName()});
+    const ScreenChoice screen = ChooseScreen(r.sizeRow, options.standardClient, r.screenWidth,
+                                             r.screenHeight, r.fitWidth, r.fitHeight);
+    const std::string path =
+        WriteConnectionFile(ConnectionFilePlaceFromEnvironment(),
+                            ConnectionFileText(ConnectionFileLines(options, screen)));
+    const std::string client = ChooseClient(mstscPath, options.standardClient, ClientSystemDir());
+    RunWithParams(starter, client, QuoteArgument(path));
+}
+
+void StartPing(ProgramStarter& starter, const std::string& host) {
+    const bool haveAlternative =
+        !QStandardPaths::findExecutable(QStringLiteral("x-terminal-emulator")).isEmpty();
+    const StartPlan plan = PingPlan(haveAlternative ? "x-terminal-emulator" : "xterm", host);
+    if (!starter.Start(plan))
+        std::fprintf(stderr, "tavorin: '%s' konnte nicht gestartet werden\n", plan.program.c_str());
+}
+
+} // namespace tavorin
