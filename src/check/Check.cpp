@@ -1,5 +1,6 @@
 #include "check/Check.h"
 
+#include "rdp/SessionOptions.h"
 #include "tools/Error.h"
 #include "tools/Shell.h"
 #include "tools/TextDecode.h"
@@ -533,7 +534,9 @@ private:
         const int captionLine = LineOf(seen, num + "b");
         const int commandLine = LineOf(seen, num + "d");
         const int paramsLine = LineOf(seen, num + "p");
-        if (!IsRdpCommand(data.Command))
+        if (IsRdpCommand(data.Command))
+            CheckSession(data, paramsLine ? paramsLine : commandLine);
+        else
             CheckCommand(data, commandLine ? commandLine : captionLine);
         if (m_ini.ReadBool(section, num + "v", false)) {
             const std::u32string plain = DecodeUtf8(data.Params);
@@ -550,6 +553,18 @@ private:
                     break;
                 }
             }
+        }
+    }
+
+    // The launcher parses the option string when the entry is clicked; what it rejects there
+    // it shows in an error box and starts nothing. The names only fill placeholders.
+    void CheckSession(const Tdaten& data, int line) {
+        try {
+            ParseSessionOptions(data.Params, LogonNames{});
+        } catch (const Error& e) {
+            Add(line, Severity::Error, Kind::SessionOptionsRejected,
+                "der Launcher lehnt die Sitzungsoptionen ab, ein Klick zeigt „" +
+                    WithFullStop(e.what()) + "“ und startet keine Sitzung");
         }
     }
 
