@@ -391,17 +391,16 @@ private:
         return added;
     }
 
-    void AddEntryLine(const ScanSection& s, const ScanKey& k, bool shown) {
-        if (k.value.empty())
-            return;
-        const std::string folder(FirstValue(s, "Root").value_or(""));
-        m_out.entries.push_back(EntryLine{k.line, folder, std::string(ReadValue(k.value)), shown});
+    void AddEntryLine(const ScanKey& k, bool shown) {
+        if (!k.value.empty())
+            m_out.entries.push_back(
+                EntryLine{k.line, m_folder, std::string(ReadValue(k.value)), shown});
     }
 
     void AddHiddenEntryLines(const ScanSection& s) {
         for (const ScanKey& k : s.keys)
             if (const auto e = ParseEntryKey(k.name); e && e->suffix == "b")
-                AddEntryLine(s, k, false);
+                AddEntryLine(k, false);
     }
 
     void CheckIgnoredLines(const ScanSection& s) {
@@ -411,6 +410,7 @@ private:
     }
 
     void CheckSection(const ScanSection& s) {
+        m_folder = FirstValue(s, "Root").value_or("");
         const std::string label = "[" + std::string(s.name) + "]";
         const int index = FolderIndex(s.name);
         if (s.firstLine) {
@@ -484,7 +484,7 @@ private:
         for (const ScanKey& k : s.keys) {
             if (!FirstOfName(k, seen)) {
                 if (const auto e = ParseEntryKey(k.name); e && e->suffix == "b")
-                    AddEntryLine(s, k, false);
+                    AddEntryLine(k, false);
                 continue;
             }
             if (EqualFoldingAscii(k.name, "Root")) {
@@ -497,13 +497,13 @@ private:
                     if (e->suffix == "v" || e->suffix == "dc")
                         CheckNumber(k, ValueType::Boolean, 0);
                     if (e->suffix == "b")
-                        AddEntryLine(s, k, true);
+                        AddEntryLine(k, true);
                 } else {
                     // The empty caption that ends the entries is no entry of its own.
                     if (!(e->n == shown && e->suffix == "b"))
                         dropped.try_emplace(e->n, k.line);
                     if (e->suffix == "b")
-                        AddEntryLine(s, k, false);
+                        AddEntryLine(k, false);
                 }
             } else {
                 Add(k.line, Severity::Warning, Kind::UnknownKey,
@@ -626,6 +626,7 @@ private:
     std::vector<ScanSection> m_sections;
     IniFile m_ini;
     TreeFileContent m_content;
+    std::string m_folder; // Root of the section being checked
     FileCheck m_out;
 };
 
@@ -682,8 +683,14 @@ bool LooksLikeBackup(const std::string& name, const std::string& mainName) {
 
 class SetChecker {
 public:
+    // Large sets name the same few programs thousands of times.
     explicit SetChecker(const std::function<std::string(const std::string&)>& findOnPath)
-        : m_findOnPath(findOnPath) {}
+        : m_findOnPath([this, findOnPath](const std::string& name) {
+              auto it = m_found.find(name);
+              if (it == m_found.end())
+                  it = m_found.emplace(name, findOnPath(name)).first;
+              return it->second;
+          }) {}
 
     void CheckTarget(const Target& target) {
         const Machine machine{ProgramDirOf(target.dataDir), m_findOnPath};
@@ -810,7 +817,8 @@ private:
             }
     }
 
-    const std::function<std::string(const std::string&)>& m_findOnPath;
+    std::map<std::string, std::string> m_found;
+    const std::function<std::string(const std::string&)> m_findOnPath;
     std::vector<Finding> m_findings;
     std::set<std::string> m_seen;
     std::set<std::string> m_checked;
