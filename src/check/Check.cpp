@@ -237,16 +237,24 @@ private:
         return std::move(m_out);
     }
 
-    // UTF-16 and other binary files: the reader finds nothing usable in them.
+    // A UTF-16 file: the reader finds nothing usable in it. True when the rest is not worth
+    // checking.
     bool CheckNotText() {
         const std::string_view b = m_bytes;
         const size_t nul = b.find('\0');
-        if (!b.starts_with("\xFF\xFE") && !b.starts_with("\xFE\xFF") && nul == npos)
+        if (nul == npos && !b.starts_with("\xFF\xFE") && !b.starts_with("\xFE\xFF"))
             return false;
-        Add(nul == npos ? 1 : LineAt(b, nul), Severity::Error, Kind::NotText,
-            "keine Textdatei in UTF-8 oder Windows-1252 (UTF-16? Nullbytes): der Launcher "
-            "findet darin keine Ordner; als UTF-8 speichern");
-        return true;
+        const auto nuls = static_cast<size_t>(std::count(b.begin(), b.end(), '\0'));
+        if (b.starts_with("\xFF\xFE") || b.starts_with("\xFE\xFF") || nuls * 4 >= b.size()) {
+            Add(1, Severity::Error, Kind::NotText,
+                "keine Textdatei in UTF-8 oder Windows-1252 (UTF-16?): der Launcher findet darin "
+                "keine Ordner; als UTF-8 speichern");
+            return true;
+        }
+        Add(LineAt(b, nul), Severity::Error, Kind::NotText,
+            "Nullbyte in dieser Zeile, das gehört in keine Textdatei: der Launcher zeigt und "
+            "startet diesen Wert nicht wie geschrieben");
+        return false;
     }
 
     void CheckEncoding() {
@@ -661,9 +669,13 @@ std::vector<std::string> SetNames(const std::string& dataDir) {
     return names;
 }
 
-// Names as shown: a name from Windows may be Windows-1252.
+// Paths as shown: a name from Windows may be Windows-1252, the folders above it need not be.
 std::string Shown(const std::string& path) {
-    return DecodeTreeText(path);
+    std::string shown;
+    size_t start = 0;
+    for (size_t slash; (slash = path.find('/', start)) != std::string::npos; start = slash + 1)
+        shown += DecodeTreeText(path.substr(start, slash - start)) + "/";
+    return shown + DecodeTreeText(path.substr(start));
 }
 
 // Copies left behind by editors and by hand.

@@ -133,6 +133,31 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
+// Problems of a set as a whole.
+
+TEST(SetProblems, CopiesLoadedWithASetAndTabsThatLookAlikeButNotFilesMeantForTheSet) {
+    TempDir dir;
+    dir.Write("büro.ini", "[A]\nRoot=Büro\n0b=Rechner\n");
+    dir.Write("b\xFCro.ini", "[A]\nRoot=Büro alt\n0b=Rechner\n"); // the name in Windows-1252
+    dir.Write("büro.abt", "[A]\nRoot=Abteilung\n0b=Rechner\n");   // adds a folder of its own
+    dir.Write("büro.old", "[A]\nRoot=Ganz anders\n0b=Rechner\n"); // a copy, by its name
+    dir.Write("büro.sik", "[A]\nRoot=Büro\n0b=Rechner\n");        // a copy, by its folders
+    const std::string folder = dir.path() + "/";
+    const Report report = CheckTargets({Target{folder, {"büro.ini", "b\xFCro.ini"}, true}},
+                                       [](const std::string&) { return ""; });
+
+    std::multiset<std::pair<std::string, Kind>> found;
+    for (const Finding& f : report.findings)
+        found.emplace(f.file.substr(folder.size()), f.kind);
+    const std::multiset<std::pair<std::string, Kind>> expected = {
+        {"büro.old", Kind::MergedFile},
+        {"büro.sik", Kind::MergedFile},
+        {"büro.ini", Kind::TabClash}, // the later of the two tabs, shown decoded
+    };
+    EXPECT_EQ(found, expected);
+}
+
+// ---------------------------------------------------------------------------------------------
 // The program as an administrator runs it.
 
 struct RunResult {
