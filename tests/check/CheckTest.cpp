@@ -30,6 +30,10 @@ struct AgreementCase {
     std::set<std::string> hidden; // captions the launcher does not show
 };
 
+void PrintTo(const AgreementCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CheckAgreesWithLoader : public ::testing::TestWithParam<AgreementCase> {};
 
 TEST_P(CheckAgreesWithLoader, DroppedEntriesAreAbsentAndAllOthersPresent) {
@@ -102,6 +106,10 @@ struct TextCase {
     std::string bytes;
     std::vector<std::pair<int, Kind>> expected;
 };
+
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TextProblems : public ::testing::TestWithParam<TextCase> {};
 
