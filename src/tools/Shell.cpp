@@ -117,13 +117,9 @@ PlanOpen(const std::string& file, const std::string& params,
     return std::nullopt;
 }
 
-namespace {
-
 std::string FindOnPath(const std::string& name) {
     return QStandardPaths::findExecutable(QString::fromStdString(name)).toStdString();
 }
-
-} // namespace
 
 void RunWithParams(ProgramStarter& starter, const std::string& file, const std::string& params,
                    std::string_view what) {

@@ -23,6 +23,9 @@ std::vector<std::string> SplitCommandLine(const std::string& params);
 std::optional<StartPlan> PlanOpen(const std::string& file, const std::string& params,
                                   const std::function<std::string(const std::string&)>& findOnPath);
 
+// The program a bare name starts, found on PATH as RunWithParams finds it; empty for none.
+std::string FindOnPath(const std::string& name);
+
 // Opens `file` with the parameter string `params` through `starter`, in the launcher's own
 // folder. Nothing is reported to the user; a start that fails (nothing found to open, or the
 // start itself failed) writes one line to standard error, beginning with `what` (which entry

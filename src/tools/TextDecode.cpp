@@ -80,6 +80,26 @@ bool IsValidUtf8(std::string_view bytes) {
     return true;
 }
 
+Utf8Scan ScanUtf8(std::string_view bytes) {
+    Utf8Scan scan;
+    for (size_t i = 0; i < bytes.size();) {
+        const size_t len = Utf8SeqLen(bytes, i);
+        if (len == 0) {
+            if (scan.firstInvalid == std::string_view::npos)
+                scan.firstInvalid = i;
+            ++i;
+            continue;
+        }
+        if (len > 1 && scan.firstMultibyte == std::string_view::npos)
+            scan.firstMultibyte = i;
+        if (scan.firstInvalid != std::string_view::npos &&
+            scan.firstMultibyte != std::string_view::npos)
+            break;
+        i += len;
+    }
+    return scan;
+}
+
 char32_t Cp1252Char(unsigned char byte) {
     if (byte >= 0x80 && byte < 0xA0)
         return kHigh[byte - 0x80];

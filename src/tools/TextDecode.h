@@ -9,6 +9,14 @@ namespace tavorin {
 
 bool IsValidUtf8(std::string_view bytes);
 
+// Where a text stops being UTF-8, and where its first character beyond ASCII stands, as byte
+// offsets (npos when there is none). A text with both is a mix of UTF-8 and something else.
+struct Utf8Scan {
+    size_t firstInvalid = std::string_view::npos;
+    size_t firstMultibyte = std::string_view::npos;
+};
+Utf8Scan ScanUtf8(std::string_view bytes);
+
 // Windows-1252 bytes as UTF-8. The five bytes that code page leaves undefined map to the C1
 // control characters of the same number, so every byte has exactly one character.
 std::string Cp1252ToUtf8(std::string_view bytes);

@@ -10,18 +10,6 @@ namespace tavorin {
 
 namespace {
 
-bool IsBlank(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 std::optional<std::int32_t> ParseHex(std::string_view h) {
     if (h.empty())
         return std::nullopt;
@@ -81,61 +69,40 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view s) {
 
 IniFile::IniFile() : m_text(std::make_unique<std::string>()) {}
 
-IniFile IniFile::Load(const std::string& path) {
+std::string IniFile::ReadBytes(const std::string& path) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return IniFile();
+        return {};
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return IniFile();
+        return {};
     std::string bytes;
     bytes.resize(static_cast<size_t>(st.st_size));
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<size_t>(in.gcount()));
-    return FromBytes(std::move(bytes));
+    return bytes;
+}
+
+IniFile IniFile::Load(const std::string& path) {
+    return FromBytes(ReadBytes(path));
 }
 
 IniFile IniFile::FromBytes(std::string bytes) {
     IniFile ini;
     *ini.m_text = DecodeTreeText(std::move(bytes));
-    std::string& text = *ini.m_text;
-    const char* const base = text.data();
     Section* current = nullptr;
-    size_t pos = 0;
-    const size_t n = text.size();
-    while (pos < n) {
-        // CR LF, LF and a lone CR all end a line.
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string::npos)
-            end = n;
-        std::string_view line = Trim(std::string_view(base + pos, end - pos));
-        pos = end + 1;
-        if (line.empty())
-            continue;
-        if (line.front() == '[') {
-            const size_t close = line.find(']');
-            if (close != std::string_view::npos) {
-                const std::string_view name = Trim(line.substr(1, close - 1));
-                // Only the first section of a name is ever read; a later one is skipped.
-                auto [it, added] = ini.m_sections.try_emplace(name);
-                current = added ? &it->second : nullptr;
-                continue;
-            }
+    ForEachIniLine(*ini.m_text, [&](const IniLine& line) {
+        if (line.kind == IniLine::Kind::Section) {
+            // Only the first section of a name is ever read; a later one is skipped.
+            auto [it, added] = ini.m_sections.try_emplace(line.name);
+            current = added ? &it->second : nullptr;
+        } else if (line.kind == IniLine::Kind::Value && current) {
+            std::string_view value = line.value;
+            if (value.size() > kMaxValueChars) // never more characters than bytes
+                value = Utf8Prefix(value, kMaxValueChars);
+            current->try_emplace(line.name, value);
         }
-        if (!current)
-            continue;
-        const size_t eq = line.find('=');
-        if (eq == std::string_view::npos)
-            continue;
-        const std::string_view key = Trim(line.substr(0, eq));
-        std::string_view value = Trim(line.substr(eq + 1));
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-            value.back() == value.front())
-            value = value.substr(1, value.size() - 2);
-        if (value.size() > kMaxValueChars) // never more characters than bytes
-            value = Utf8Prefix(value, kMaxValueChars);
-        current->try_emplace(key, value);
-    }
+    });
     return ini;
 }
 

@@ -13,6 +13,72 @@
 
 namespace tavorin {
 
+// One line as the reader takes it. The reader and the administrator's check (tavorin-check)
+// both walk a file with ForEachIniLine, so the check sees exactly the lines the reader sees.
+struct IniLine {
+    enum class Kind {
+        Blank,   // nothing but characters up to code 32
+        Section, // "[name]"; anything after the "]" is ignored
+        Value,   // "key=value"; counts only inside a section
+        Other,   // anything else: ignored
+    };
+    Kind kind = Kind::Blank;
+    std::string_view name;  // section name or key, trimmed
+    std::string_view value; // trimmed, without a matching pair of quotes, not yet cut
+};
+
+// Characters with codes 0 to 32 removed at both ends.
+inline std::string_view TrimIniBlanks(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+inline IniLine ParseIniLine(std::string_view raw) {
+    IniLine l;
+    const std::string_view line = TrimIniBlanks(raw);
+    if (line.empty())
+        return l;
+    if (line.front() == '[') {
+        const size_t close = line.find(']');
+        if (close != std::string_view::npos) {
+            l.kind = IniLine::Kind::Section;
+            l.name = TrimIniBlanks(line.substr(1, close - 1));
+            return l;
+        }
+    }
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos) {
+        l.kind = IniLine::Kind::Other;
+        l.name = line;
+        return l;
+    }
+    l.kind = IniLine::Kind::Value;
+    l.name = TrimIniBlanks(line.substr(0, eq));
+    std::string_view value = TrimIniBlanks(line.substr(eq + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    l.value = value;
+    return l;
+}
+
+// Calls `f(const IniLine&)` for every line of decoded text, in order, blank ones included, so
+// that the n-th call is line n. CR LF, LF and a lone CR each end a line.
+template <class F> void ForEachIniLine(std::string_view text, F&& f) {
+    size_t pos = 0;
+    const size_t n = text.size();
+    while (pos < n) {
+        size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos)
+            end = n;
+        f(ParseIniLine(text.substr(pos, end - pos)));
+        pos = end + (end + 1 < n && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
+    }
+}
+
 class IniFile {
 public:
     static constexpr size_t kMaxValueChars = 2047;
@@ -22,6 +88,8 @@ public:
     static IniFile Load(const std::string& path);
     // Parses file contents (raw bytes; decoded as UTF-8 or Windows-1252).
     static IniFile FromBytes(std::string bytes);
+    // The bytes Load parses: empty for a file that is missing, unreadable or not a file.
+    static std::string ReadBytes(const std::string& path);
 
     std::string ReadString(std::string_view section, std::string_view key,
                            std::string_view def) const;

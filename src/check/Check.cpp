@@ -1,0 +1,900 @@
+#include "check/Check.h"
+
+#include "rdp/SessionOptions.h"
+#include "tools/Error.h"
+#include "tools/Shell.h"
+#include "tools/TextDecode.h"
+#include "tree/Activation.h"
+#include "tree/ConfigSets.h"
+#include "tree/IniFile.h"
+#include "tree/TreeFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <sys/stat.h>
+#include <tuple>
+
+namespace tavorin::check {
+
+std::string FormatFinding(const Finding& f) {
+    // The keywords stay as compilers print them, so editors and build tools recognise the lines.
+    return f.file + ":" + std::to_string(f.line) + ": " +
+           (f.severity == Severity::Error ? "error" : "warning") + ": " + f.text;
+}
+
+namespace {
+
+constexpr auto npos = std::string_view::npos;
+
+std::string Quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
+
+int LineAt(std::string_view bytes, size_t offset) {
+    return 1 + static_cast<int>(std::count(
+                   bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+}
+
+std::string Hex(unsigned char byte) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "0x%02X", byte);
+    return buf;
+}
+
+// Edit distance with swaps of neighbours, ASCII case folded: "expnad" is one step from "expand".
+size_t Distance(std::string_view a, std::string_view b) {
+    const std::string x = LowerAscii(a), y = LowerAscii(b);
+    std::vector<std::vector<size_t>> d(x.size() + 1, std::vector<size_t>(y.size() + 1));
+    for (size_t i = 0; i <= x.size(); ++i)
+        d[i][0] = i;
+    for (size_t j = 0; j <= y.size(); ++j)
+        d[0][j] = j;
+    for (size_t i = 1; i <= x.size(); ++i)
+        for (size_t j = 1; j <= y.size(); ++j) {
+            const size_t cost = x[i - 1] == y[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && x[i - 1] == y[j - 2] && x[i - 2] == y[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[x.size()][y.size()];
+}
+
+// The known name closest to `name`, when it is close enough to be a slip of the keyboard.
+std::string Nearest(std::string_view name, const std::vector<std::string>& known) {
+    std::string best;
+    size_t bestDistance = 3;
+    for (const std::string& k : known) {
+        const size_t d = Distance(name, k);
+        if (d < bestDistance && d < k.size()) {
+            best = k;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+std::string Suggestion(std::string_view name, const std::vector<std::string>& known) {
+    const std::string best = Nearest(name, known);
+    return best.empty() ? std::string() : " (gemeint: " + Quoted(best) + "?)";
+}
+
+size_t CharCount(std::string_view utf8) {
+    size_t n = 0;
+    for (char c : utf8)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
+bool IsComment(std::string_view name) {
+    return !name.empty() && (name.front() == ';' || name.front() == '#');
+}
+
+// "scheme:..." with a scheme of two or more characters, so that "C:\..." is not one.
+bool IsUrl(std::string_view text) {
+    const size_t colon = text.find(':');
+    if (colon == npos || colon < 2)
+        return false;
+    auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (!alpha(text[0]))
+        return false;
+    for (size_t i = 1; i < colon; ++i) {
+        const char c = text[i];
+        if (!alpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.')
+            return false;
+    }
+    return true;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+// Index of a folder section ("A" is 0, up to "`"), or -1. Names fold like every section name.
+int FolderIndex(std::string_view name) {
+    if (name.size() != 1)
+        return -1;
+    unsigned char c = static_cast<unsigned char>(name[0]);
+    if (c >= 'a' && c <= 'z')
+        c = static_cast<unsigned char>(c - 32);
+    return c >= 'A' && c <= '`' ? c - 'A' : -1;
+}
+
+std::string FolderSection(int index) {
+    return std::string(1, static_cast<char>('A' + index));
+}
+
+// An entry's key: its number without leading zeros, then "b", "d", "p", "v" or "dc".
+struct EntryKey {
+    int n = 0;
+    std::string suffix; // lower case
+};
+
+std::optional<EntryKey> ParseEntryKey(std::string_view key) {
+    size_t digits = 0;
+    while (digits < key.size() && key[digits] >= '0' && key[digits] <= '9')
+        ++digits;
+    if (digits == 0 || digits > 9 || (digits > 1 && key[0] == '0'))
+        return std::nullopt;
+    const std::string suffix = LowerAscii(key.substr(digits));
+    if (suffix != "b" && suffix != "d" && suffix != "p" && suffix != "v" && suffix != "dc")
+        return std::nullopt;
+    return EntryKey{std::stoi(std::string(key.substr(0, digits))), suffix};
+}
+
+// The keys a folder section can hold, for suggestions: those of the entry number the key
+// carries, if any.
+std::vector<std::string> FolderKeysLike(std::string_view key) {
+    std::vector<std::string> known = {"Root", "expand"};
+    const size_t first = key.find_first_of("0123456789");
+    if (first != npos) {
+        size_t last = first;
+        while (last < key.size() && key[last] >= '0' && key[last] <= '9')
+            ++last;
+        std::string n(key.substr(first, last - first));
+        n.erase(0, std::min(n.find_first_not_of('0'), n.size() - 1));
+        if (n.size() <= 9)
+            for (const char* s : {"b", "d", "p", "v", "dc"})
+                known.push_back(n + s);
+    }
+    return known;
+}
+
+enum class ValueType { Text, Integer, Boolean };
+
+struct ConfigKey {
+    std::string name;
+    ValueType type;
+    std::int32_t def;
+};
+
+// The Config keys with the defaults the loader gives them.
+std::vector<ConfigKey> ConfigKeys() {
+    const TreeConfig d;
+    return {{"Width", ValueType::Integer, d.width},
+            {"Title", ValueType::Text, 0},
+            {"Update", ValueType::Text, 0},
+            {"updatetyp", ValueType::Integer, d.updatetyp},
+            {"onTop", ValueType::Boolean, d.onTop},
+            {"fade", ValueType::Boolean, d.fade},
+            {"lastsize", ValueType::Boolean, d.lastsize},
+            {"TSsize", ValueType::Integer, d.tsSize},
+            {"fontsize", ValueType::Integer, d.fontSize},
+            {"tsbox", ValueType::Boolean, d.tsbox}};
+}
+
+// A file as the scan sees it: every line the reader looks at, with its number.
+struct ScanKey {
+    int line = 0;
+    std::string_view name;
+    std::string_view value;
+};
+
+struct ScanSection {
+    int line = 0;
+    std::string_view name;
+    int firstLine = 0; // of the earlier section of the same name; 0 for the first one
+    std::vector<ScanKey> keys;
+    std::vector<int> ignoredLines; // neither a section, a value nor a comment
+};
+
+class FileChecker {
+public:
+    FileChecker(const std::string& shownName, const std::string& bytes, bool withConfig,
+                const Machine& machine)
+        : m_name(shownName), m_bytes(bytes), m_withConfig(withConfig), m_machine(machine) {}
+
+    FileCheck Run() {
+        if (CheckNotText())
+            return Done();
+        CheckEncoding();
+        CheckLineEnds();
+        m_text = DecodeTreeText(m_bytes);
+        Scan();
+        m_ini = IniFile::FromBytes(m_bytes);
+        m_content = ReadTreeFile(m_ini, m_withConfig);
+        for (const int line : m_preamble)
+            Add(line, Severity::Warning, Kind::IgnoredLine,
+                "Zeile vor dem ersten Abschnitt wird nicht gelesen");
+        for (const ScanSection& s : m_sections)
+            CheckSection(s);
+        return Done();
+    }
+
+private:
+    void Add(int line, Severity severity, Kind kind, std::string text) {
+        m_out.findings.push_back(Finding{m_name, line, severity, kind, std::move(text)});
+    }
+
+    FileCheck Done() {
+        std::stable_sort(m_out.findings.begin(), m_out.findings.end(),
+                         [](const Finding& a, const Finding& b) { return a.line < b.line; });
+        return std::move(m_out);
+    }
+
+    // A UTF-16 file: the reader finds nothing usable in it. True when the rest is not worth
+    // checking.
+    bool CheckNotText() {
+        const std::string_view b = m_bytes;
+        const size_t nul = b.find('\0');
+        if (nul == npos && !b.starts_with("\xFF\xFE") && !b.starts_with("\xFE\xFF"))
+            return false;
+        const auto nuls = static_cast<size_t>(std::count(b.begin(), b.end(), '\0'));
+        if (b.starts_with("\xFF\xFE") || b.starts_with("\xFE\xFF") || nuls * 4 >= b.size()) {
+            Add(1, Severity::Error, Kind::NotText,
+                "keine Textdatei in UTF-8 oder Windows-1252 (UTF-16?): der Launcher findet darin "
+                "keine Ordner; als UTF-8 speichern");
+            return true;
+        }
+        Add(LineAt(b, nul), Severity::Error, Kind::NotText,
+            "Nullbyte in dieser Zeile, das gehört in keine Textdatei: der Launcher zeigt und "
+            "startet diesen Wert nicht wie geschrieben");
+        return false;
+    }
+
+    void CheckEncoding() {
+        std::string_view b = m_bytes;
+        size_t skipped = 0;
+        if (b.starts_with("\xEF\xBB\xBF")) {
+            b.remove_prefix(3);
+            skipped = 3;
+        }
+        const Utf8Scan scan = ScanUtf8(b);
+        if (scan.firstInvalid == npos)
+            return;
+        if (scan.firstMultibyte != npos) {
+            // Show what the launcher makes of the first UTF-8 character.
+            size_t len = 1;
+            while (scan.firstMultibyte + len < b.size() &&
+                   (static_cast<unsigned char>(b[scan.firstMultibyte + len]) & 0xC0) == 0x80)
+                ++len;
+            const std::string_view utf8 = b.substr(scan.firstMultibyte, len);
+            Add(LineAt(m_bytes, skipped + scan.firstInvalid), Severity::Warning, Kind::Encoding,
+                "Byte " + Hex(static_cast<unsigned char>(b[scan.firstInvalid])) +
+                    " ist kein UTF-8, die Datei hat aber UTF-8-Zeichen (ab Zeile " +
+                    std::to_string(LineAt(m_bytes, skipped + scan.firstMultibyte)) +
+                    "): der Launcher liest sie ganz als Windows-1252 und zeigt " +
+                    Quoted(Cp1252ToUtf8(utf8)) + " statt " + Quoted(utf8) +
+                    "; einheitlich als UTF-8 speichern");
+            return;
+        }
+        for (size_t i = 0; i < b.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(b[i]);
+            if (byte >= 0x80 && byte < 0xA0 && Cp1252Char(byte) == byte) {
+                Add(LineAt(m_bytes, skipped + i), Severity::Warning, Kind::Encoding,
+                    "Byte " + Hex(byte) +
+                        " ist weder UTF-8 noch ein Zeichen von Windows-1252: der Launcher zeigt "
+                        "dafür ein unsichtbares Steuerzeichen");
+                return;
+            }
+        }
+    }
+
+    void CheckLineEnds() {
+        const std::string_view b = m_bytes;
+        int line = 1;
+        int firstCrLf = -1; // how line 1 ends: 1 with CR LF, 0 with LF
+        bool mixedShown = false;
+        for (size_t start = 0; start <= b.size(); ++line) {
+            size_t end = b.find('\n', start);
+            const std::string_view content =
+                b.substr(start, (end == npos ? b.size() : end) - start);
+            const size_t cr = content.find('\r');
+            if (cr != npos && !TrimIniBlanks(content.substr(cr)).empty())
+                Add(line, Severity::Error, Kind::LoneCr,
+                    "CR ohne LF mitten in der Zeile: der Launcher sieht dort kein Zeilenende und "
+                    "liest, was danach steht, als Teil dieser Zeile");
+            if (end == npos)
+                break;
+            const int crLf = !content.empty() && content.back() == '\r' ? 1 : 0;
+            if (firstCrLf < 0) {
+                firstCrLf = crLf;
+            } else if (crLf != firstCrLf && !mixedShown) {
+                mixedShown = true;
+                Add(line, Severity::Warning, Kind::MixedLineEnds,
+                    std::string("gemischte Zeilenenden: diese Zeile endet mit ") +
+                        (crLf ? "CR LF" : "LF") + ", Zeile 1 mit " + (crLf ? "LF" : "CR LF"));
+            }
+            start = end + 1;
+        }
+    }
+
+    void Scan() {
+        int line = 0;
+        std::map<std::string, int> first; // folded section name -> its first line
+        ForEachIniLine(m_text, [&](const IniLine& l) {
+            ++line;
+            switch (l.kind) {
+            case IniLine::Kind::Blank:
+                return;
+            case IniLine::Kind::Section: {
+                const auto [it, added] = first.try_emplace(LowerAscii(l.name), line);
+                m_sections.push_back(ScanSection{line, l.name, added ? 0 : it->second, {}, {}});
+                return;
+            }
+            case IniLine::Kind::Value:
+            case IniLine::Kind::Other:
+                if (IsComment(l.name))
+                    return;
+                if (m_sections.empty())
+                    m_preamble.push_back(line);
+                else if (l.kind == IniLine::Kind::Value)
+                    m_sections.back().keys.push_back(ScanKey{line, l.name, l.value});
+                else
+                    m_sections.back().ignoredLines.push_back(line);
+                return;
+            }
+        });
+    }
+
+    static std::string_view ReadValue(std::string_view value) {
+        return value.size() > IniFile::kMaxValueChars ? Utf8Prefix(value, IniFile::kMaxValueChars)
+                                                      : value;
+    }
+
+    // The value of the first `key` in `s`, as the reader gives it.
+    static std::optional<std::string_view> FirstValue(const ScanSection& s, std::string_view key) {
+        for (const ScanKey& k : s.keys)
+            if (EqualFoldingAscii(k.name, key))
+                return ReadValue(k.value);
+        return std::nullopt;
+    }
+
+    void CheckCut(const ScanKey& k) {
+        const size_t chars = CharCount(k.value);
+        if (chars > IniFile::kMaxValueChars)
+            Add(k.line, Severity::Warning, Kind::ValueCut,
+                "der Wert von " + Quoted(k.name) + " hat " + std::to_string(chars) +
+                    " Zeichen: der Launcher liest nur die ersten " +
+                    std::to_string(IniFile::kMaxValueChars));
+    }
+
+    void CheckNumber(const ScanKey& k, ValueType type, std::int32_t def) {
+        if (type == ValueType::Text || ParseIniInteger(ReadValue(k.value)))
+            return;
+        const std::string value =
+            k.value.empty() ? std::string("der leere Wert") : "der Wert " + Quoted(k.value);
+        if (type == ValueType::Integer)
+            Add(k.line, Severity::Warning, Kind::NotANumber,
+                value + " ist keine Zahl: " + std::string(k.name) + " gilt als " +
+                    std::to_string(def));
+        else
+            Add(k.line, Severity::Warning, Kind::NotANumber,
+                value + " ist keine Zahl: " + std::string(k.name) + " gilt als " +
+                    (def ? "1 (ein)" : "0 (aus)") + "; ein und aus schreibt man 1 und 0");
+    }
+
+    // Marks later keys of the same name; true for the first one.
+    bool FirstOfName(const ScanKey& k, std::map<std::string, int>& seen) {
+        const auto [it, added] = seen.try_emplace(LowerAscii(k.name), k.line);
+        if (!added)
+            Add(k.line, Severity::Error, Kind::DuplicateKey,
+                "der Schlüssel " + Quoted(k.name) + " steht schon in Zeile " +
+                    std::to_string(it->second) + ": diese Zeile wird ignoriert");
+        return added;
+    }
+
+    void AddEntryLine(const ScanKey& k, bool shown) {
+        if (!k.value.empty())
+            m_out.entries.push_back(
+                EntryLine{k.line, m_folder, std::string(ReadValue(k.value)), shown});
+    }
+
+    void AddHiddenEntryLines(const ScanSection& s) {
+        for (const ScanKey& k : s.keys)
+            if (const auto e = ParseEntryKey(k.name); e && e->suffix == "b")
+                AddEntryLine(k, false);
+    }
+
+    void CheckIgnoredLines(const ScanSection& s) {
+        for (const int line : s.ignoredLines)
+            Add(line, Severity::Warning, Kind::IgnoredLine,
+                "Zeile ohne '=' wird nicht gelesen (Kommentare beginnen mit ';')");
+    }
+
+    void CheckSection(const ScanSection& s) {
+        m_folder = FirstValue(s, "Root").value_or("");
+        const std::string label = "[" + std::string(s.name) + "]";
+        const int index = FolderIndex(s.name);
+        if (s.firstLine) {
+            Add(s.line, Severity::Error, Kind::DuplicateSection,
+                "Abschnitt " + label + " steht schon in Zeile " + std::to_string(s.firstLine) +
+                    ": dieser zweite wird ganz ignoriert");
+            if (index >= 0)
+                AddHiddenEntryLines(s);
+            return;
+        }
+        const int folders = static_cast<int>(m_content.folders.size());
+        if (index >= 0 && index < folders) {
+            CheckShownFolder(s, m_content.folders[static_cast<size_t>(index)], index);
+        } else if (index == folders) {
+            CheckEndingSection(s, label);
+        } else if (index > folders) {
+            Add(s.line, Severity::Error, Kind::SectionDropped,
+                "Abschnitt " + label + " wird nicht angezeigt: " + WhyFoldersEnd() +
+                    ", dort enden die Ordner");
+            AddHiddenEntryLines(s);
+        } else if (EqualFoldingAscii(s.name, "Config")) {
+            if (m_withConfig)
+                CheckConfig(s);
+            else
+                Add(s.line, Severity::Warning, Kind::ConfigIgnored,
+                    "[Config] gilt nur in der .ini-Datei eines Satzes, hier wird es ignoriert");
+        } else {
+            Add(s.line, Severity::Warning, Kind::UnknownSection,
+                "Abschnitt " + label + " wird nicht gelesen" + Suggestion(s.name, {"Config"}));
+        }
+    }
+
+    // Why the folder after the last one shown is not read.
+    std::string WhyFoldersEnd() const {
+        const std::string label =
+            "[" + FolderSection(static_cast<int>(m_content.folders.size())) + "]";
+        for (const ScanSection& s : m_sections)
+            if (!s.firstLine && FolderIndex(s.name) == static_cast<int>(m_content.folders.size()))
+                return FirstValue(s, "Root") ? label + " hat Root=*"
+                                             : label + " hat keinen Schlüssel Root";
+        return "Abschnitt " + label + " fehlt";
+    }
+
+    // The section at which the folders end: its "Root" is missing or "*".
+    void CheckEndingSection(const ScanSection& s, const std::string& label) {
+        const bool hasRoot = FirstValue(s, "Root").has_value();
+        const bool hasMore = std::any_of(s.keys.begin(), s.keys.end(), [](const ScanKey& k) {
+            return !EqualFoldingAscii(k.name, "Root");
+        });
+        if (hasMore)
+            Add(s.line, Severity::Error, Kind::SectionDropped,
+                "Abschnitt " + label + " wird nicht angezeigt: " +
+                    (hasRoot ? "Root=* beendet die Ordner" : "er hat keinen Schlüssel Root") +
+                    ", mit ihm enden die Ordner");
+        // A misspelt "Root" is the likely cause.
+        std::map<std::string, int> seen;
+        for (const ScanKey& k : s.keys)
+            if (FirstOfName(k, seen) && !EqualFoldingAscii(k.name, "Root") &&
+                !EqualFoldingAscii(k.name, "expand") && !ParseEntryKey(k.name))
+                Add(k.line, Severity::Warning, Kind::UnknownKey,
+                    "der Schlüssel " + Quoted(k.name) + " wird nicht gelesen" +
+                        Suggestion(k.name, FolderKeysLike(k.name)));
+        AddHiddenEntryLines(s);
+    }
+
+    void CheckShownFolder(const ScanSection& s, const TreeFolder& folder, int index) {
+        const int shown = static_cast<int>(folder.entries.size());
+        const std::string endKey = std::to_string(shown) + "b";
+        std::map<std::string, int> seen;
+        std::map<int, int> dropped; // entry number -> its first line
+        for (const ScanKey& k : s.keys) {
+            if (!FirstOfName(k, seen)) {
+                if (const auto e = ParseEntryKey(k.name); e && e->suffix == "b")
+                    AddEntryLine(k, false);
+                continue;
+            }
+            if (EqualFoldingAscii(k.name, "Root")) {
+                CheckCut(k);
+            } else if (EqualFoldingAscii(k.name, "expand")) {
+                CheckNumber(k, ValueType::Boolean, 0);
+            } else if (const auto e = ParseEntryKey(k.name)) {
+                if (e->n < shown) {
+                    CheckCut(k);
+                    if (e->suffix == "v" || e->suffix == "dc")
+                        CheckNumber(k, ValueType::Boolean, 0);
+                    if (e->suffix == "b")
+                        AddEntryLine(k, true);
+                } else {
+                    // The empty caption that ends the entries is no entry of its own.
+                    if (!(e->n == shown && e->suffix == "b"))
+                        dropped.try_emplace(e->n, k.line);
+                    if (e->suffix == "b")
+                        AddEntryLine(k, false);
+                }
+            } else {
+                Add(k.line, Severity::Warning, Kind::UnknownKey,
+                    "der Schlüssel " + Quoted(k.name) + " wird nicht gelesen" +
+                        Suggestion(k.name, FolderKeysLike(k.name)));
+            }
+        }
+        CheckIgnoredLines(s);
+        const std::string why =
+            FirstValue(s, endKey) ? Quoted(endKey) + " ist leer" : Quoted(endKey) + " fehlt";
+        for (const auto& [n, line] : dropped)
+            Add(line, Severity::Error, Kind::EntryDropped,
+                "Eintrag " + std::to_string(n) + " wird nicht angezeigt: " + why +
+                    (n > shown ? ", dort enden die Einträge" : ""));
+        const std::string section = FolderSection(index);
+        for (int n = 0; n < shown; ++n)
+            CheckEntry(section, n, folder.entries[static_cast<size_t>(n)].data, seen);
+    }
+
+    static int LineOf(const std::map<std::string, int>& seen, const std::string& key) {
+        const auto it = seen.find(key);
+        return it == seen.end() ? 0 : it->second;
+    }
+
+    void CheckEntry(const std::string& section, int n, const Tdaten& data,
+                    const std::map<std::string, int>& seen) {
+        const std::string num = std::to_string(n);
+        const int captionLine = LineOf(seen, num + "b");
+        const int commandLine = LineOf(seen, num + "d");
+        const int paramsLine = LineOf(seen, num + "p");
+        if (IsRdpCommand(data.Command))
+            CheckSession(data, paramsLine ? paramsLine : commandLine);
+        else
+            CheckCommand(data, commandLine ? commandLine : captionLine);
+        if (m_ini.ReadBool(section, num + "v", false)) {
+            const std::u32string plain = DecodeUtf8(data.Params);
+            for (size_t i = 0; i < plain.size(); ++i) {
+                const char32_t c = plain[i];
+                if ((c < 0x20 && c != '\t') || (c >= 0x7F && c < 0xA0)) {
+                    Add(paramsLine ? paramsLine : captionLine, Severity::Error,
+                        Kind::ScrambledNotText,
+                        num +
+                            "v sagt, der Parameter sei verschlüsselt, entschlüsselt ergibt er "
+                            "aber keinen Text (Steuerzeichen " +
+                            Hex(static_cast<unsigned char>(c)) + " an Stelle " +
+                            std::to_string(i + 1) + "): steht er unverschlüsselt da?");
+                    break;
+                }
+            }
+        }
+    }
+
+    // The launcher parses the option string when the entry is clicked; what it rejects there
+    // it shows in an error box and starts nothing. The names only fill placeholders.
+    void CheckSession(const Tdaten& data, int line) {
+        try {
+            ParseSessionOptions(data.Params, LogonNames{});
+        } catch (const Error& e) {
+            Add(line, Severity::Error, Kind::SessionOptionsRejected,
+                "der Launcher lehnt die Sitzungsoptionen ab, ein Klick zeigt „" +
+                    WithFullStop(e.what()) + "“ und startet keine Sitzung");
+        }
+    }
+
+    void CheckCommand(const Tdaten& data, int line) {
+        const std::string& file = data.Command;
+        if (file.empty() || IsUrl(file))
+            return;
+        const bool isPath = file.find('/') != std::string::npos;
+        const std::string resolved =
+            isPath && file.front() != '/' ? m_machine.programDir + file : file;
+        const std::optional<StartPlan> plan = PlanOpen(resolved, data.Params, m_machine.findOnPath);
+        if (plan && plan->program != "xdg-open")
+            return; // starts as a program
+        if (isPath) {
+            if (!Exists(resolved))
+                Add(line, Severity::Warning, Kind::FileNotFound,
+                    Quoted(file) + " nicht gefunden" +
+                        (file.front() != '/' ? " (relativ zum Programmordner gesucht)" : "") +
+                        ": fehlt es auch auf den Arbeitsplätzen, öffnet der Eintrag nichts");
+            return;
+        }
+        if (Exists(m_machine.programDir + file))
+            return; // a document beside the program
+        Add(line, Severity::Error, Kind::ProgramNotFound,
+            "Programm " + Quoted(file) +
+                " nicht gefunden: weder im PATH noch als Datei im Programmordner");
+    }
+
+    void CheckConfig(const ScanSection& s) {
+        static const std::vector<ConfigKey> keys = ConfigKeys();
+        std::vector<std::string> names;
+        for (const ConfigKey& k : keys)
+            names.push_back(k.name);
+        std::map<std::string, int> seen;
+        for (const ScanKey& k : s.keys) {
+            if (!FirstOfName(k, seen))
+                continue;
+            const auto known = std::find_if(keys.begin(), keys.end(), [&](const ConfigKey& c) {
+                return EqualFoldingAscii(c.name, k.name);
+            });
+            if (known == keys.end()) {
+                Add(k.line, Severity::Warning, Kind::UnknownKey,
+                    "der Schlüssel " + Quoted(k.name) + " wird nicht gelesen" +
+                        Suggestion(k.name, names));
+                continue;
+            }
+            CheckCut(k);
+            CheckNumber(k, known->type, known->def);
+        }
+        CheckIgnoredLines(s);
+    }
+
+    const std::string& m_name;
+    const std::string& m_bytes;
+    const bool m_withConfig;
+    const Machine& m_machine;
+    std::string m_text; // decoded; the scan's views point into it
+    std::vector<int> m_preamble;
+    std::vector<ScanSection> m_sections;
+    IniFile m_ini;
+    TreeFileContent m_content;
+    std::string m_folder; // Root of the section being checked
+    FileCheck m_out;
+};
+
+} // namespace
+
+FileCheck CheckTreeFile(const std::string& shownName, const std::string& bytes, bool withConfig,
+                        const Machine& machine) {
+    return FileChecker(shownName, bytes, withConfig, machine).Run();
+}
+
+std::string ProgramDirOf(const std::string& dataDir) {
+    constexpr std::string_view kDaten = "daten/";
+    const std::string_view dir = dataDir;
+    if (dir == kDaten || dir.ends_with("/daten/"))
+        return std::string(dir.substr(0, dir.size() - kDaten.size()));
+    return dataDir;
+}
+
+namespace {
+
+std::string NameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The ".ini" names of a folder, which the launcher shows as tabs, in the tabs' order.
+std::vector<std::string> SetNames(const std::string& dataDir) {
+    std::vector<std::string> names;
+    for (const std::string& name : ListDirectory(dataDir))
+        if (HasIniExtension(name) && name.size() >= 4)
+            names.push_back(name);
+    return names;
+}
+
+// Paths as shown: a name from Windows may be Windows-1252, the folders above it need not be.
+std::string Shown(const std::string& path) {
+    std::string shown;
+    size_t start = 0;
+    for (size_t slash; (slash = path.find('/', start)) != std::string::npos; start = slash + 1)
+        shown += DecodeTreeText(path.substr(start, slash - start)) + "/";
+    return shown + DecodeTreeText(path.substr(start));
+}
+
+// Copies left behind by editors and by hand.
+bool LooksLikeBackup(const std::string& name, const std::string& mainName) {
+    const std::string lower = LowerAscii(name);
+    if (lower.ends_with("~") ||
+        (!mainName.empty() && lower.starts_with(LowerAscii(mainName) + ".")))
+        return true;
+    const size_t dot = lower.rfind('.');
+    if (dot == std::string::npos)
+        return false;
+    static const std::set<std::string> kBackup = {".bak",  ".old",    ".orig",  ".sav",
+                                                  ".save", ".backup", ".bck",   ".tmp",
+                                                  ".swp",  ".alt",    ".kopie", ".copy"};
+    return kBackup.contains(lower.substr(dot));
+}
+
+class SetChecker {
+public:
+    // Large sets name the same few programs thousands of times.
+    explicit SetChecker(const std::function<std::string(const std::string&)>& findOnPath)
+        : m_findOnPath([this, findOnPath](const std::string& name) {
+              auto it = m_found.find(name);
+              if (it == m_found.end())
+                  it = m_found.emplace(name, findOnPath(name)).first;
+              return it->second;
+          }) {}
+
+    void CheckTarget(const Target& target) {
+        const Machine machine{ProgramDirOf(target.dataDir), m_findOnPath};
+        for (const std::string& configName : target.configNames)
+            CheckSet(target.dataDir, configName, machine);
+        CheckTabs(target);
+    }
+
+    Report Finish() {
+        std::stable_sort(m_findings.begin(), m_findings.end(),
+                         [&](const Finding& a, const Finding& b) {
+                             return std::tie(m_fileOrder[a.file], a.line) <
+                                    std::tie(m_fileOrder[b.file], b.line);
+                         });
+        Report r;
+        r.sets = m_sets;
+        r.files = static_cast<int>(m_checked.size());
+        for (const Finding& f : m_findings)
+            (f.severity == Severity::Error ? r.errors : r.warnings)++;
+        r.findings = std::move(m_findings);
+        return r;
+    }
+
+private:
+    void Add(const Finding& f) {
+        m_fileOrder.try_emplace(f.file, static_cast<int>(m_fileOrder.size()));
+        if (m_seen.insert(FormatFinding(f)).second)
+            m_findings.push_back(f);
+    }
+
+    void CheckSet(const std::string& dataDir, const std::string& configName,
+                  const Machine& machine) {
+        ++m_sets;
+        const std::vector<std::string> files = ConfigSetFiles(dataDir, configName);
+        // The file the set is named by; of names that differ in case only, the exact one.
+        std::string mainPath;
+        for (const std::string& path : files)
+            if (NameOf(path) == configName ||
+                (mainPath.empty() && EqualFoldingAscii(NameOf(path), configName)))
+                mainPath = path;
+        for (const std::string& path : files) {
+            if (!m_checked.insert(path).second)
+                continue;
+            m_fileOrder.try_emplace(Shown(path), static_cast<int>(m_fileOrder.size()));
+            const FileCheck file = CheckTreeFile(Shown(path), IniFile::ReadBytes(path),
+                                                 HasIniExtension(path), machine);
+            for (const Finding& f : file.findings)
+                Add(f);
+        }
+        CheckMergedFiles(files, mainPath, configName);
+    }
+
+    // Every file of the set's name is loaded with it, wanted or not.
+    void CheckMergedFiles(const std::vector<std::string>& files, const std::string& mainPath,
+                          const std::string& configName) {
+        std::set<std::string> mainFolders;
+        if (!mainPath.empty())
+            for (const TreeFolder& folder : LoadTreeFile(mainPath).folders)
+                mainFolders.insert(folder.caption);
+        const std::string setName = Quoted(Shown(configName));
+        for (const std::string& path : files) {
+            if (path == mainPath)
+                continue;
+            const std::string name = NameOf(path);
+            if (HasIniExtension(path)) {
+                Add(Finding{
+                    Shown(path), 1, Severity::Warning, Kind::MergedFile,
+                    "diese Datei ist ein eigener Satz und wird zugleich in den Satz " + setName +
+                        " geladen (gleicher Name bis zum ersten Punkt): dort erscheinen "
+                        "ihre Ordner zusätzlich, und ein [Config] darin gilt dort ebenfalls"});
+                continue;
+            }
+            std::vector<std::string> twice;
+            for (const TreeFolder& folder : LoadTreeFile(path).folders)
+                if (mainFolders.contains(folder.caption) &&
+                    std::find(twice.begin(), twice.end(), folder.caption) == twice.end())
+                    twice.push_back(folder.caption);
+            const bool backup = LooksLikeBackup(name, NameOf(mainPath));
+            if (!backup && twice.empty())
+                continue; // a file meant to add folders to the set
+            std::string text = "diese Datei wird mit dem Satz " + setName + " geladen";
+            if (twice.size() == 1) {
+                text += ", der Ordner " + Quoted(twice[0]) + " erscheint doppelt";
+            } else if (!twice.empty()) {
+                text += ", die Ordner ";
+                for (size_t i = 0; i < twice.size() && i < 3; ++i)
+                    text += (i ? ", " : "") + Quoted(twice[i]);
+                text +=
+                    twice.size() > 3 ? " und weitere erscheinen doppelt" : " erscheinen doppelt";
+            } else {
+                text += ", ihre Ordner erscheinen zusätzlich im Baum";
+            }
+            if (backup)
+                text += "; eine Sicherungskopie gehört nicht in den Datenordner";
+            Add(Finding{Shown(path), 1, Severity::Warning, Kind::MergedFile, text});
+        }
+    }
+
+    // Tabs show a set's name without ".ini"; two that read the same cannot be told apart.
+    void CheckTabs(const Target& target) {
+        const std::vector<std::string> names = SetNames(target.dataDir);
+        const TabSet tabs = FindTabs(names, "");
+        if (tabs.texts.size() != names.size())
+            return; // a single set has no tabs
+        auto named = [&](const std::string& name) {
+            return target.wholeDir ||
+                   std::any_of(target.configNames.begin(), target.configNames.end(),
+                               [&](const std::string& c) { return EqualFoldingAscii(c, name); });
+        };
+        for (size_t j = 1; j < names.size(); ++j)
+            for (size_t i = 0; i < j; ++i) {
+                const std::string a = Shown(tabs.texts[i]), b = Shown(tabs.texts[j]);
+                if (!EqualFoldingAscii(a, b) || !(named(names[i]) || named(names[j])))
+                    continue;
+                const bool sameSet = EqualFoldingAscii(tabs.texts[i], tabs.texts[j]);
+                Add(Finding{Shown(target.dataDir + names[j]), 1, Severity::Warning, Kind::TabClash,
+                            "der Reiter " + Quoted(b) + " gleicht dem von " +
+                                Quoted(Shown(names[i])) +
+                                (sameSet ? ": Groß- und Kleinschreibung zählen nicht, beide "
+                                           "Reiter zeigen beide Dateien zusammen"
+                                         : ": die Namen sind verschieden kodiert, die Benutzer "
+                                           "können die beiden Sätze nicht unterscheiden")});
+                break;
+            }
+    }
+
+    std::map<std::string, std::string> m_found;
+    const std::function<std::string(const std::string&)> m_findOnPath;
+    std::vector<Finding> m_findings;
+    std::set<std::string> m_seen;
+    std::set<std::string> m_checked;
+    std::map<std::string, int> m_fileOrder;
+    int m_sets = 0;
+};
+
+} // namespace
+
+std::vector<Target> ResolveTargets(const std::vector<std::string>& args,
+                                   const std::string& defaultDataDir,
+                                   std::vector<std::string>& problems) {
+    std::vector<Target> targets;
+    auto wholeDir = [&](const std::string& dataDir) {
+        std::vector<std::string> names = SetNames(dataDir);
+        if (names.empty())
+            problems.push_back("keine .ini-Sätze in " + Quoted(Shown(dataDir)));
+        else
+            targets.push_back(Target{dataDir, std::move(names), true});
+    };
+    if (args.empty())
+        wholeDir(defaultDataDir);
+    for (const std::string& arg : args) {
+        if (arg.find('/') == std::string::npos && !ConfigSetFiles(defaultDataDir, arg).empty()) {
+            targets.push_back(Target{defaultDataDir, {arg}, false});
+            continue;
+        }
+        struct stat st {};
+        if (arg.empty() || stat(arg.c_str(), &st) != 0) {
+            problems.push_back(Quoted(Shown(arg)) + " nicht gefunden: weder ein Satz in " +
+                               Quoted(Shown(defaultDataDir)) + " noch eine Datei oder ein Ordner");
+        } else if (S_ISDIR(st.st_mode)) {
+            wholeDir(ChooseDataDir(arg.ends_with('/') ? arg : arg + "/"));
+        } else {
+            const size_t slash = arg.rfind('/');
+            targets.push_back(Target{
+                slash == std::string::npos ? "" : arg.substr(0, slash + 1), {NameOf(arg)}, false});
+        }
+    }
+    return targets;
+}
+
+Report CheckTargets(const std::vector<Target>& targets,
+                    const std::function<std::string(const std::string&)>& findOnPath) {
+    SetChecker checker(findOnPath);
+    for (const Target& target : targets)
+        checker.CheckTarget(target);
+    return checker.Finish();
+}
+
+std::string SummaryLine(const Report& r) {
+    auto count = [](int n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    std::string line = "tavorin-check: " + count(r.sets, "Satz", "Sätze") + " (" +
+                       count(r.files, "Datei", "Dateien") + ") geprüft: ";
+    if (r.errors + r.warnings == 0)
+        return line + "keine Befunde";
+    return line + count(r.errors, "Fehler", "Fehler") + ", " +
+           count(r.warnings, "Warnung", "Warnungen");
+}
+
+int ExitStatus(const Report& r) {
+    return r.errors ? 2 : r.warnings ? 1 : 0;
+}
+
+} // namespace tavorin::check

@@ -1,0 +1,116 @@
+#pragma once
+// The administrator's check of configuration sets: what the launcher will silently drop,
+// ignore, misread or fail to start. Everything it decides comes from the launcher's own rules
+// (IniFile, ReadTreeFile, ConfigSetFiles, PlanOpen, the session options), so it cannot
+// disagree with what the launcher does.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tavorin::check {
+
+enum class Severity { Warning, Error };
+
+enum class Kind {
+    // what the loader does not show
+    SectionDropped,
+    EntryDropped,
+    DuplicateSection,
+    DuplicateKey,
+    // what nobody reads, or reads differently
+    UnknownKey,
+    UnknownSection,
+    IgnoredLine,
+    NotANumber,
+    // entries that cannot start here
+    ProgramNotFound,
+    FileNotFound,
+    SessionOptionsRejected,
+    ScrambledNotText,
+    // text
+    NotText,
+    Encoding,
+    MixedLineEnds,
+    LoneCr,
+    ValueCut,
+    // the set as a whole
+    ConfigIgnored,
+    MergedFile,
+    TabClash,
+};
+
+struct Finding {
+    std::string file; // as shown, UTF-8
+    int line = 1;
+    Severity severity = Severity::Warning;
+    Kind kind = Kind::UnknownKey;
+    std::string text; // German
+};
+
+// "file:line: error: text", the form compilers use, so editors can jump to the line.
+std::string FormatFinding(const Finding& finding);
+
+// What "can start on this machine" means.
+struct Machine {
+    // Relative paths of commands count from here ("" is the current folder).
+    std::string programDir;
+    // The program a bare name starts; empty when there is none.
+    std::function<std::string(const std::string&)> findOnPath;
+};
+
+// One caption line of a folder section and whether the launcher shows that entry.
+struct EntryLine {
+    int line = 0;
+    std::string folder;  // the section's Root value
+    std::string caption; // as the launcher reads it (cut to its length limit)
+    bool shown = false;
+};
+
+struct FileCheck {
+    std::vector<Finding> findings; // in line order
+    std::vector<EntryLine> entries;
+};
+
+// Checks one tree file given as its bytes; `withConfig` as the loader decides it (the ".ini"
+// extension). `shownName` is the file as findings name it.
+FileCheck CheckTreeFile(const std::string& shownName, const std::string& bytes, bool withConfig,
+                        const Machine& machine);
+
+// The program folder of a data folder: the folder above "daten/", else the folder itself.
+std::string ProgramDirOf(const std::string& dataDir);
+
+// What to check: sets of one data folder. `wholeDir`: every ".ini" set of it, which also
+// compares the tabs of all of them.
+struct Target {
+    std::string dataDir; // ends in "/", or "" for the current folder
+    std::vector<std::string> configNames;
+    bool wholeDir = false;
+};
+
+// Turns the command line's set arguments into targets: a set name in `defaultDataDir`, a path
+// to a file (the set it names) or to a folder (its sets; a program folder with "daten/" too).
+// No argument: every set of `defaultDataDir`. What cannot be checked (a name that names nothing,
+// a folder without sets) is said in German in `problems`.
+std::vector<Target> ResolveTargets(const std::vector<std::string>& args,
+                                   const std::string& defaultDataDir,
+                                   std::vector<std::string>& problems);
+
+struct Report {
+    std::vector<Finding> findings; // by file, then line
+    int sets = 0;
+    int files = 0;
+    int errors = 0;
+    int warnings = 0;
+};
+
+// Checks every set of the targets, each file once.
+Report CheckTargets(const std::vector<Target>& targets,
+                    const std::function<std::string(const std::string&)>& findOnPath);
+
+// "tavorin-check: 2 Sätze (3 Dateien) geprüft: 1 Fehler, 2 Warnungen"
+std::string SummaryLine(const Report& report);
+
+// 0 without findings, 1 with warnings only, 2 with errors.
+int ExitStatus(const Report& report);
+
+} // namespace tavorin::check

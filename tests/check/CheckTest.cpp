@@ -1,0 +1,288 @@
+#include "check/Check.h"
+#include "support/TempDir.h"
+#include "tree/IniFile.h"
+#include "tree/TreeFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace tavorin::check {
+namespace {
+
+using test::TempDir;
+
+const std::string kSource = TAVORIN_SOURCE_DIR;
+
+// ---------------------------------------------------------------------------------------------
+// The check and the loader agree on what the tree shows.
+
+struct AgreementCase {
+    const char* name;
+    std::string bytes;
+    std::set<std::string> hidden; // captions the launcher does not show
+};
+
+void PrintTo(const AgreementCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CheckAgreesWithLoader : public ::testing::TestWithParam<AgreementCase> {};
+
+TEST_P(CheckAgreesWithLoader, DroppedEntriesAreAbsentAndAllOthersPresent) {
+    const AgreementCase& c = GetParam();
+    const FileCheck checked =
+        CheckTreeFile("t.ini", c.bytes, true, Machine{"", [](const std::string&) { return ""; }});
+    const TreeFileContent loaded = ReadTreeFile(IniFile::FromBytes(c.bytes), true);
+
+    std::multiset<std::pair<std::string, std::string>> loaderShows, checkShows;
+    std::set<std::string> loaderCaptions;
+    for (const TreeFolder& folder : loaded.folders)
+        for (const TreeEntry& entry : folder.entries) {
+            loaderShows.emplace(folder.caption, entry.caption);
+            loaderCaptions.insert(entry.caption);
+        }
+    std::set<std::string> hidden;
+    for (const EntryLine& e : checked.entries) {
+        if (e.shown) {
+            checkShows.emplace(e.folder, e.caption);
+        } else {
+            hidden.insert(e.caption);
+            EXPECT_FALSE(loaderCaptions.contains(e.caption))
+                << "line " << e.line << " reported as dropped, but the loader shows it";
+        }
+    }
+    EXPECT_EQ(checkShows, loaderShows);
+    EXPECT_EQ(hidden, c.hidden);
+    // Whatever is dropped is said as an error.
+    const bool anError =
+        std::any_of(checked.findings.begin(), checked.findings.end(),
+                    [](const Finding& f) { return f.severity == Severity::Error; });
+    EXPECT_EQ(anError, !c.hidden.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CheckAgreesWithLoader,
+    ::testing::Values(
+        AgreementCase{"Gaps",
+                      "[A]\nRoot=F1\n0b=a0\n1b=a1\n3b=a3\n[B]\nRoot=F2\n0b=b0\n"
+                      "[D]\nRoot=F4\n0b=d0\n",
+                      {"a3", "d0"}},
+        AgreementCase{"RootStar",
+                      "[A]\nRoot=F1\n0b=a0\n[B]\nRoot=*\n0b=b0\n[C]\nRoot=F3\n0b=c0\n",
+                      {"b0", "c0"}},
+        AgreementCase{"MissingAndEmptyRoot",
+                      "[A]\nRoot=\n0b=a0\n[B]\nRot=F2\n0b=b0\n[C]\nRoot=F3\n0b=c0\n",
+                      {"b0", "c0"}},
+        AgreementCase{"DuplicatesFoldCase",
+                      "[A]\nRoot=F1\n0b=a0\n0B=a0b\n[b]\nroot=F2\n0b=b0\n[a]\nRoot=F1b\n1b=a1\n",
+                      {"a0b", "a1"}},
+        AgreementCase{"EmptyCaptionEndsEntries",
+                      "[A]\nRoot=F1\n1b=a1\n0b=a0\n2b=\n2d=sh\n3b=a3\n01b=a01\n",
+                      {"a3"}},
+        AgreementCase{"Windows1252QuotesComments",
+                      "[A]\r\nRoot=\"B\xFCro\"\r\n;0b=kommentiert\r\n0b=' a0 '\r\n[B] alt\r\n"
+                      "Root=F2\r\n0b=b0\r\n",
+                      {}},
+        AgreementCase{"LoneCrJoinsLines", "[A]\nRoot=F1\n0b=a0\r1b=a1\n2b=a2\n", {"a2"}},
+        AgreementCase{
+            "LongCaptionIsCut", "[A]\nRoot=F1\n0b=" + std::string(3000, 'x') + "\n1b=a1\n", {}},
+        AgreementCase{
+            "LinesBeforeTheFirstSection", "0b=davor\n[A] ; Ordner\nRoot=F1\n0b=a0\n", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Text problems, with the line each is found on.
+
+struct TextCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::pair<int, Kind>> expected;
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TextProblems : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(TextProblems, AreFoundOnTheirLine) {
+    const TextCase& c = GetParam();
+    const FileCheck checked =
+        CheckTreeFile("t.ini", c.bytes, true, Machine{"", [](const std::string&) { return ""; }});
+    std::vector<std::pair<int, Kind>> found;
+    for (const Finding& f : checked.findings)
+        if (f.kind == Kind::NotText || f.kind == Kind::Encoding || f.kind == Kind::MixedLineEnds ||
+            f.kind == Kind::LoneCr)
+            found.emplace_back(f.line, f.kind);
+    EXPECT_EQ(found, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, TextProblems,
+    ::testing::Values(
+        TextCase{"CrLfThroughout", "[A]\r\nRoot=x\r\n", {}},
+        TextCase{"Utf8WithBom", "\xEF\xBB\xBF[A]\nRoot=B\xC3\xBCro\n", {}},
+        TextCase{"Windows1252", "[A]\nRoot=B\xFCro\n", {}},
+        TextCase{"Utf8AndWindows1252", "[A]\nRoot=B\xFCro\n0b=\xC3\xBC\n", {{2, Kind::Encoding}}},
+        TextCase{"ByteWindows1252LeavesOpen", "[A]\n\nRoot=\x81\n", {{3, Kind::Encoding}}},
+        TextCase{"Utf16", std::string("\xFF\xFE[\0A\0]\0", 8), {{1, Kind::NotText}}},
+        TextCase{"NulByte", std::string("[A]\nRoot=x\0y\n", 13), {{2, Kind::NotText}}},
+        TextCase{"MixedLineEnds", "[A]\r\nRoot=x\n0b=y\r\n0d=z\n", {{2, Kind::MixedLineEnds}}},
+        // A CR before blanks only is trimmed away; before text it joins two lines.
+        TextCase{"LoneCr", "[A]\nRoot=x\r0b=y\n0d=z\r \nexpand=1\r", {{2, Kind::LoneCr}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Problems of a set as a whole.
+
+TEST(SetProblems, CopiesLoadedWithASetAndTabsThatLookAlikeButNotFilesMeantForTheSet) {
+    TempDir dir;
+    dir.Write("büro.ini", "[A]\nRoot=Büro\n0b=Rechner\n");
+    dir.Write("b\xFCro.ini", "[A]\nRoot=Büro alt\n0b=Rechner\n"); // the name in Windows-1252
+    dir.Write("büro.abt", "[A]\nRoot=Abteilung\n0b=Rechner\n");   // adds a folder of its own
+    dir.Write("büro.old", "[A]\nRoot=Ganz anders\n0b=Rechner\n"); // a copy, by its name
+    dir.Write("büro.sik", "[A]\nRoot=Büro\n0b=Rechner\n");        // a copy, by its folders
+    const std::string folder = dir.path() + "/";
+    const Report report = CheckTargets({Target{folder, {"büro.ini", "b\xFCro.ini"}, true}},
+                                       [](const std::string&) { return ""; });
+
+    std::multiset<std::pair<std::string, Kind>> found;
+    for (const Finding& f : report.findings)
+        found.emplace(f.file.substr(folder.size()), f.kind);
+    const std::multiset<std::pair<std::string, Kind>> expected = {
+        {"büro.old", Kind::MergedFile},
+        {"büro.sik", Kind::MergedFile},
+        {"büro.ini", Kind::TabClash}, // the later of the two tabs, shown decoded
+    };
+    EXPECT_EQ(found, expected);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The program as an administrator runs it.
+
+struct RunResult {
+    int exit = -1;
+    std::string out;
+};
+
+// Runs `program` with `args` in `cwd` with PATH set to `path`; standard error is dropped.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& cwd, const std::string& path) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        if (chdir(cwd.c_str()) != 0)
+            _exit(127);
+        setenv("PATH", path.c_str(), 1);
+        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        freopen("/dev/null", "w", stderr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    RunResult r;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        r.out.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+RunResult RunCheck(const std::vector<std::string>& args, const std::string& cwd,
+                   const std::string& path) {
+    return RunProgram(TAVORIN_CHECK_BINARY, args, cwd, path);
+}
+
+std::string LastLine(const std::string& text) {
+    const size_t end = text.size() - (text.ends_with('\n') ? 1 : 0);
+    const size_t start = text.rfind('\n', end - 1);
+    return text.substr(start == std::string::npos ? 0 : start + 1, end - (start + 1)) + "\n";
+}
+
+TEST(CheckProgram, FixtureSetGivesTheExpectedFindings) {
+    TempDir dir;
+    std::filesystem::copy(kSource + "/tests/check/fixture", dir.path(),
+                          std::filesystem::copy_options::recursive);
+    // Names that differ in case only cannot be in the repository (checkouts on systems that
+    // ignore case), so the set whose tab reads like technik's is made here.
+    dir.Write("daten/TECHNIK.ini", TempDir::Read(dir / "daten/technik.ini"));
+
+    const RunResult full = RunCheck({"daten"}, dir.path(), "/usr/bin:/bin");
+    EXPECT_EQ(full.out, TempDir::Read(kSource + "/tests/check/fixture.expected"));
+    EXPECT_EQ(full.exit, 2);
+
+    const RunResult quiet = RunCheck({"--quiet", "daten"}, dir.path(), "/usr/bin:/bin");
+    EXPECT_EQ(quiet.out, LastLine(full.out));
+    EXPECT_EQ(quiet.exit, 2);
+}
+
+// The example set's programs stand on PATH as they do on the workstations; its documents lie
+// on the office's file server, which this machine does not have: those are the findings.
+TEST(CheckProgram, ExampleSetHasOnlyTheFileServersDocumentsMissing) {
+    TempDir bin;
+    for (const char* program : {"libreoffice", "galculator", "xterm", "nm-connection-editor"}) {
+        const std::string file = bin.Write(program, "#!/bin/sh\n");
+        std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    }
+    const RunResult r = RunCheck({"examples/daten"}, kSource, bin.path());
+    EXPECT_EQ(r.out, TempDir::Read(kSource + "/tests/check/examples.expected"));
+    EXPECT_EQ(r.exit, 1);
+}
+
+TEST(CheckProgram, FindsSetsAsTheLauncherDoesAndSaysWhatItCouldNotCheck) {
+    TempDir prog;
+    const std::string binary = prog / "tavorin-check";
+    std::filesystem::copy_file(TAVORIN_CHECK_BINARY, binary);
+    prog.Write("daten/buero.ini", "[A]\nRoot=Büro\n0b=Rechner\n0d=sh\n");
+    prog.Write("daten/technik.ini", "[A]\nRoot=Technik\n0b=Editor\n0d=gibt-es-nicht-4711\n");
+    TempDir elsewhere; // the current folder holds no sets
+
+    struct Case {
+        std::vector<std::string> args;
+        int exit;
+        std::string lastLine;
+    };
+    const std::string twoSets =
+        "tavorin-check: 2 Sätze (2 Dateien) geprüft: 1 Fehler, 0 Warnungen\n";
+    const std::string buero = "tavorin-check: 1 Satz (1 Datei) geprüft: keine Befunde\n";
+    const std::vector<Case> cases = {
+        {{}, 2, twoSets},                       // the data folder beside the program
+        {{"buero.ini"}, 0, buero},              // a set of that folder by name
+        {{prog / "daten/buero.ini"}, 0, buero}, // a file
+        {{prog.path()}, 2, twoSets},            // a program folder with "daten/"
+        {{"fehlt.ini"}, 3, ""},                 // nothing to check
+        {{"buero.ini", "fehlt.ini"}, 3, buero}, // checks what it can
+        {{"--gibt-es-nicht"}, 3, ""},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = RunProgram(binary, c.args, elsewhere.path(), "/usr/bin:/bin");
+        const std::string what = c.args.empty() ? "(none)" : c.args.front();
+        EXPECT_EQ(r.exit, c.exit) << what;
+        EXPECT_EQ(r.out.empty() ? "" : LastLine(r.out), c.lastLine) << what;
+    }
+    const RunResult help = RunProgram(binary, {"--help"}, elsewhere.path(), "/usr/bin:/bin");
+    EXPECT_EQ(help.exit, 0);
+    EXPECT_TRUE(help.out.starts_with("Aufruf: tavorin-check")) << help.out;
+}
+
+} // namespace
+} // namespace tavorin::check
