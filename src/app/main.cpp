@@ -2,16 +2,19 @@
 #include "app/Application.h"
 #include "app/QtDialogs.h"
 #include "app/TFMain.h"
+#include "instance/LinuxWindowList.h"
 #include "tools/LinuxSystem.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fontconfig/fontconfig.h>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,7 +64,13 @@ int main(int argc, char** argv) {
     tavorin::ProcessStarter starter;
     tavorin::SystemClock clock;
     tavorin::QtDialogs dialogs;
-    tavorin::System system{starter, clock, dialogs};
+    // Running instances are seen by their windows on X11, elsewhere by a lock of the session.
+    std::unique_ptr<tavorin::WindowList> windows;
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        windows = std::make_unique<tavorin::XcbWindowList>();
+    else
+        windows = std::make_unique<tavorin::SessionWindowList>();
+    tavorin::System system{starter, clock, dialogs, *windows};
     tavorin::TFMain FMain(system, std::move(args), ProgramDir());
     FMain.show();
     return QApplication::exec();

@@ -8,6 +8,8 @@
 
 namespace tavorin {
 
+class WindowList; // instance/WindowList.h
+
 // A program to start: what, with which arguments, in which folder ("" is the launcher's own).
 struct StartPlan {
     std::string program;
@@ -61,6 +63,7 @@ struct System {
     ProgramStarter& starter;
     Clock& clock;
     UserDialogs& dialogs;
+    WindowList& windows;
 };
 
 // Returns once `ms` milliseconds have passed by the clock, handling events meanwhile. The
