@@ -71,6 +71,15 @@ public:
     std::optional<int> WaitExit();
     std::string LauncherOutput() const;
 
+    // A further start, in the same environment, of the launcher file at `path` under the
+    // sandbox: "programm/tavorin" is the one Start uses; another path gets a copy (folders
+    // made as needed). Returns its process id, -1 when it could not be started. It is ended
+    // with the sandbox.
+    pid_t StartFile(const std::string& path, const std::vector<std::string>& args = {});
+    bool Running(pid_t pid);
+    // As WaitExit, for a process of StartFile.
+    std::optional<int> WaitExit(pid_t pid);
+
     // The directory the launcher runs in, which its starts inherit.
     const std::string& WorkDir() const { return m_work; }
     // Starts of the stand-in `program` ("aufzeichner" or "xdg-open") recorded so far.
@@ -78,6 +87,9 @@ public:
 
 private:
     void WriteStandIn(const std::string& name) const;
+    pid_t Spawn(const std::string& exe, const std::vector<std::string>& args,
+                const std::string& log);
+    void Kill(pid_t pid);
 
     std::string m_root;
     std::string m_program;
@@ -85,6 +97,8 @@ private:
     std::string m_log;
     pid_t m_pid = -1;
     std::optional<int> m_exit;
+    std::vector<pid_t> m_others;
+    std::vector<std::pair<pid_t, int>> m_otherExits;
 };
 
 } // namespace e2e

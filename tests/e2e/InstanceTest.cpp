@@ -1,0 +1,70 @@
+// One instance per program file name on a display: the built launcher started several times,
+// as a user would, with and without a window manager (see CMakeLists.txt).
+#include "Harness.h"
+
+#include <gtest/gtest.h>
+#include <iostream>
+
+namespace e2e {
+namespace {
+
+// The refusal is a message box captioned with the application title: the set's title for
+// copies in the program folder, "Tavorin" for one without a set beside it.
+const std::string kTitle = "Einmalig";
+
+class Instances : public ::testing::Test {
+protected:
+    void SetUp() override { box.WriteSet("tavorin.ini", "[Config]\nTitle=" + kTitle + "\n"); }
+    void TearDown() override {
+        if (HasFailure())
+            std::cout << "--- first launcher's output ---\n" << box.LauncherOutput() << "---\n";
+    }
+
+    // The id of a visible window of `pid` named `name`; "" when none shows up.
+    static std::string WaitForWindowOf(pid_t pid, const std::string& name) {
+        std::string found;
+        WaitFor([&] {
+            for (const std::string& id : VisibleWindowsOf(pid))
+                if (WindowName(id) == name)
+                    found = id;
+            return !found.empty();
+        });
+        return found;
+    }
+
+    // A start that the check lets through shows its main window, which it maps only after
+    // the check (a refusal would wait in its message box before).
+    void ExpectRuns(pid_t pid) {
+        ASSERT_GT(pid, 0);
+        EXPECT_NE(WaitForWindowOf(pid, ShortHostName() + " (" + kTitle + ")"), "")
+            << "no main window of process " << pid;
+        EXPECT_TRUE(box.Running(pid));
+    }
+
+    // A refused start shows the message, is answered with Enter and ends with exit code 0.
+    void ExpectRefused(pid_t pid, const std::string& caption) {
+        ASSERT_GT(pid, 0);
+        const std::string message = WaitForWindowOf(pid, caption);
+        ASSERT_NE(message, "") << "no message of process " << pid;
+        RunTool({"xdotool", "windowfocus", "--sync", message});
+        Key("Return");
+        EXPECT_EQ(box.WaitExit(pid), 0);
+    }
+
+    Sandbox box;
+};
+
+TEST_F(Instances, OnePerProgramFileName) {
+    ASSERT_TRUE(box.Start({}));
+    ExpectRuns(box.Pid());
+
+    ExpectRefused(box.StartFile("programm/tavorin"), kTitle);
+    EXPECT_TRUE(box.Running());
+
+    ExpectRuns(box.StartFile("programm/tavorin-neu"));
+    ExpectRefused(box.StartFile("anderswo/tavorin"), "Tavorin");
+    EXPECT_TRUE(box.Running());
+}
+
+} // namespace
+} // namespace e2e
