@@ -66,5 +66,18 @@ TEST_F(Instances, OnePerProgramFileName) {
     EXPECT_TRUE(box.Running());
 }
 
+// The window manager unmaps a minimised window; its instance runs all the same.
+TEST_F(Instances, AMinimisedInstanceStillCounts) {
+    if (RunTool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") ==
+        std::string::npos)
+        GTEST_SKIP() << "needs a window manager";
+    ASSERT_TRUE(box.Start({}));
+    const std::string main = WaitForWindowOf(box.Pid(), ShortHostName() + " (" + kTitle + ")");
+    ASSERT_NE(main, "");
+    RunTool({"xdotool", "windowminimize", "--sync", main});
+    ASSERT_TRUE(VisibleWindowsOf(box.Pid()).empty());
+    ExpectRefused(box.StartFile("programm/tavorin"), kTitle);
+}
+
 } // namespace
 } // namespace e2e
