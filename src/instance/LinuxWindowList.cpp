@@ -137,6 +137,9 @@ std::string ProcessProgramFile(std::uint32_t pid) {
 
 // ---------------------------------------------------------------------------------------------
 
+// Every window's questions are sent before any answer is read, and the answers of one batch
+// are read together: a rebuild waits for the server two or three times, whatever the number of
+// windows.
 struct XcbWindowList::State {
     xcb_connection_t* conn = nullptr;
     xcb_window_t root = XCB_WINDOW_NONE;
@@ -153,80 +156,70 @@ struct XcbWindowList::State {
         return xcb_get_property(conn, 0, w, property, type, 0, units);
     }
 
-    // The window manager's check window names itself, unless the manager has gone and left
-    // its root properties behind.
-    bool WindowManagerRuns(const xcb_get_property_reply_t* rootCheck) const {
-        const std::vector<uint32_t> check = Values(rootCheck);
-        if (check.empty() || check[0] == XCB_WINDOW_NONE)
+    struct FactCookies {
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_property_cookie_t state, transientFor, type, netName, name, wmClass, pid;
+    };
+
+    FactCookies AskFacts(xcb_window_t w) const {
+        return {
+            xcb_get_window_attributes(conn, w),
+            Property(w, atoms[WmState], atoms[WmState], kOneUnit),
+            Property(w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, kOneUnit),
+            Property(w, atoms[NetWmWindowType], XCB_ATOM_ATOM, 32),
+            Property(w, atoms[NetWmName], atoms[Utf8String], kTextUnits),
+            Property(w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, kTextUnits),
+            Property(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 2 * kTextUnits),
+            Property(w, atoms[NetWmPid], XCB_ATOM_CARDINAL, kOneUnit),
+        };
+    }
+
+    // False for a window that has gone since it was listed.
+    bool ReadFacts(const FactCookies& c, xcb_window_t w, WindowFacts& f) const {
+        const auto attributes = Get(conn, c.attributes, &xcb_get_window_attributes_reply);
+        const auto state = GetProperty(conn, c.state);
+        const auto transientFor = GetProperty(conn, c.transientFor);
+        const auto type = GetProperty(conn, c.type);
+        const auto netName = GetProperty(conn, c.netName);
+        const auto name = GetProperty(conn, c.name);
+        const auto wmClass = GetProperty(conn, c.wmClass);
+        const auto pid = GetProperty(conn, c.pid);
+        if (!attributes)
             return false;
-        const auto self = GetProperty(
-            conn, Property(check[0], atoms[NetSupportingWmCheck], XCB_ATOM_WINDOW, kOneUnit));
-        const std::vector<uint32_t> named = Values(self.get());
-        return !named.empty() && named[0] == check[0];
+        f.wnd = w;
+        // Minimised windows and those on another desktop stay visible, as on Windows.
+        const std::vector<uint32_t> wmState = Values(state.get());
+        f.visible = attributes->map_state != XCB_MAP_STATE_UNMAPPED ||
+                    (!wmState.empty() && wmState[0] == kIconicState);
+        if (const std::vector<uint32_t> owner = Values(transientFor.get()); !owner.empty())
+            f.owner = owner[0];
+        f.tool = IsTool(type.get());
+        if (netName && netName->type != XCB_ATOM_NONE)
+            f.text = std::string(Bytes(netName.get()));
+        else if (name && name->type == atoms[Utf8String])
+            f.text = std::string(Bytes(name.get()));
+        else
+            f.text = Latin1ToUtf8(Bytes(name.get()));
+        // "instance\0class\0": the class is the second string.
+        const std::string_view classes = Bytes(wmClass.get());
+        if (const size_t nul = classes.find('\0'); nul != std::string_view::npos)
+            f.className = Latin1ToUtf8(classes.substr(nul + 1));
+        if (const std::vector<uint32_t> p = Values(pid.get()); !p.empty())
+            f.processId = p[0];
+        return true;
     }
 
-    std::vector<xcb_window_t> Candidates(std::vector<xcb_window_t>& clients) const {
-        const auto checkCookie =
-            Property(root, atoms[NetSupportingWmCheck], XCB_ATOM_WINDOW, kOneUnit);
-        const auto clientsCookie = Property(root, atoms[NetClientList], XCB_ATOM_WINDOW, 1 << 16);
-        const xcb_query_tree_cookie_t treeCookie = xcb_query_tree(conn, root);
-        const auto check = GetProperty(conn, checkCookie);
-        const auto clientList = GetProperty(conn, clientsCookie);
-        const auto tree = Get(conn, treeCookie, &xcb_query_tree_reply);
-        std::vector<xcb_window_t> children;
-        if (tree) {
-            const xcb_window_t* c = xcb_query_tree_children(tree.get());
-            children.assign(c, c + xcb_query_tree_children_length(tree.get()));
-        }
-        if (!clientList || clientList->type != XCB_ATOM_WINDOW || !WindowManagerRuns(check.get()))
-            return children;
-
-        clients = Values(clientList.get());
-        std::vector<xcb_window_t> windows = clients;
-        std::vector<xcb_get_window_attributes_cookie_t> cookies;
-        cookies.reserve(children.size());
-        for (xcb_window_t w : children)
-            cookies.push_back(xcb_get_window_attributes(conn, w));
-        for (size_t i = 0; i < children.size(); ++i) {
-            const auto a = Get(conn, cookies[i], &xcb_get_window_attributes_reply);
-            if (a && a->override_redirect && a->map_state != XCB_MAP_STATE_UNMAPPED)
-                windows.push_back(children[i]);
-        }
-        return windows;
-    }
-
-    // For windows of the client list: the nearest ancestor below the root that is itself a
-    // client. The window manager's frames in between are no parents.
-    std::vector<uint32_t> ClientParents(const std::vector<xcb_window_t>& clients) const {
-        const std::unordered_set<xcb_window_t> isClient(clients.begin(), clients.end());
-        std::vector<uint32_t> parents(clients.size(), 0);
-        std::vector<xcb_window_t> at = clients;
-        std::vector<bool> open(clients.size(), true);
-        std::vector<xcb_query_tree_cookie_t> cookies(clients.size());
-        for (int depth = 0; depth < 16; ++depth) {
-            bool any = false;
-            for (size_t i = 0; i < at.size(); ++i)
-                if (open[i])
-                    cookies[i] = xcb_query_tree(conn, at[i]);
-            for (size_t i = 0; i < at.size(); ++i) {
-                if (!open[i])
-                    continue;
-                const auto tree = Get(conn, cookies[i], &xcb_query_tree_reply);
-                const xcb_window_t up = tree ? tree->parent : xcb_window_t{XCB_WINDOW_NONE};
-                if (up == XCB_WINDOW_NONE || up == root) {
-                    open[i] = false;
-                } else if (isClient.count(up)) {
-                    parents[i] = up;
-                    open[i] = false;
-                } else {
-                    at[i] = up;
-                    any = true;
-                }
-            }
-            if (!any)
-                break;
-        }
-        return parents;
+    std::vector<WindowFacts> Facts(const std::vector<xcb_window_t>& windows) const {
+        std::vector<FactCookies> cookies;
+        cookies.reserve(windows.size());
+        for (xcb_window_t w : windows)
+            cookies.push_back(AskFacts(w));
+        std::vector<WindowFacts> facts;
+        facts.reserve(windows.size());
+        for (size_t i = 0; i < windows.size(); ++i)
+            if (WindowFacts f; ReadFacts(cookies[i], windows[i], f))
+                facts.push_back(std::move(f));
+        return facts;
     }
 
     bool IsTool(const xcb_get_property_reply_t* types) const {
@@ -235,6 +228,113 @@ struct XcbWindowList::State {
                 if (type == atoms[a])
                     return a <= TypeSplash;
         return false;
+    }
+
+    // The nearest ancestor below the root that is a client itself; the window manager's frames
+    // in between are no parents. `at` holds each client's own parent, `topLevel` the root's
+    // children.
+    std::vector<uint32_t> ClientParents(const std::vector<xcb_window_t>& clients,
+                                        std::vector<xcb_window_t> at,
+                                        const std::unordered_set<xcb_window_t>& topLevel) const {
+        const std::unordered_set<xcb_window_t> isClient(clients.begin(), clients.end());
+        std::vector<uint32_t> parents(clients.size(), 0);
+        std::vector<xcb_query_tree_cookie_t> cookies(clients.size());
+        std::vector<bool> open(clients.size());
+        for (int depth = 0; depth < 16; ++depth) {
+            bool any = false;
+            for (size_t i = 0; i < at.size(); ++i) {
+                const xcb_window_t up = at[i];
+                open[i] = false;
+                if (isClient.count(up)) {
+                    parents[i] = up;
+                } else if (up == XCB_WINDOW_NONE || up == root || topLevel.count(up)) {
+                    // The root, or a window manager's frame on it.
+                } else {
+                    open[i] = any = true;
+                    cookies[i] = xcb_query_tree(conn, up);
+                }
+            }
+            if (!any)
+                break;
+            for (size_t i = 0; i < at.size(); ++i) {
+                if (!open[i])
+                    continue;
+                const auto tree = Get(conn, cookies[i], &xcb_query_tree_reply);
+                at[i] = tree ? tree->parent : xcb_window_t{XCB_WINDOW_NONE};
+            }
+        }
+        return parents;
+    }
+
+    std::vector<WindowFacts> TopLevelWindows() const {
+        // First batch: is there a window manager, its clients, the root's children.
+        const auto checkCookie =
+            Property(root, atoms[NetSupportingWmCheck], XCB_ATOM_WINDOW, kOneUnit);
+        const auto clientsCookie = Property(root, atoms[NetClientList], XCB_ATOM_WINDOW, 1 << 16);
+        const xcb_query_tree_cookie_t treeCookie = xcb_query_tree(conn, root);
+        const std::vector<uint32_t> check = Values(GetProperty(conn, checkCookie).get());
+        const auto clientList = GetProperty(conn, clientsCookie);
+        const auto tree = Get(conn, treeCookie, &xcb_query_tree_reply);
+        std::vector<xcb_window_t> children;
+        if (tree) {
+            const xcb_window_t* c = xcb_query_tree_children(tree.get());
+            children.assign(c, c + xcb_query_tree_children_length(tree.get()));
+        }
+        const xcb_window_t checkWindow = check.empty() ? xcb_window_t{XCB_WINDOW_NONE} : check[0];
+        if (checkWindow == XCB_WINDOW_NONE || !clientList || clientList->type != XCB_ATOM_WINDOW)
+            return Facts(children);
+
+        // Second batch, on the guess that the manager still runs: its check window names
+        // itself, the clients' facts and parents, which of the root's children it leaves alone.
+        const std::vector<xcb_window_t> clients = Values(clientList.get());
+        const auto selfCookie =
+            Property(checkWindow, atoms[NetSupportingWmCheck], XCB_ATOM_WINDOW, kOneUnit);
+        std::vector<FactCookies> factCookies;
+        std::vector<xcb_query_tree_cookie_t> upCookies;
+        for (xcb_window_t w : clients) {
+            factCookies.push_back(AskFacts(w));
+            upCookies.push_back(xcb_query_tree(conn, w));
+        }
+        std::vector<xcb_get_window_attributes_cookie_t> childCookies;
+        for (xcb_window_t w : children)
+            childCookies.push_back(xcb_get_window_attributes(conn, w));
+
+        const std::vector<uint32_t> self = Values(GetProperty(conn, selfCookie).get());
+        const bool managerRuns = !self.empty() && self[0] == checkWindow;
+        std::vector<WindowFacts> facts;
+        std::vector<bool> present(clients.size(), false);
+        for (size_t i = 0; i < clients.size(); ++i) {
+            WindowFacts f;
+            present[i] = ReadFacts(factCookies[i], clients[i], f);
+            facts.push_back(std::move(f));
+        }
+        std::vector<xcb_window_t> firstUp;
+        for (const xcb_query_tree_cookie_t& cookie : upCookies) {
+            const auto up = Get(conn, cookie, &xcb_query_tree_reply);
+            firstUp.push_back(up ? up->parent : xcb_window_t{XCB_WINDOW_NONE});
+        }
+        std::vector<xcb_window_t> unmanaged;
+        for (size_t i = 0; i < children.size(); ++i) {
+            const auto a = Get(conn, childCookies[i], &xcb_get_window_attributes_reply);
+            if (a && a->override_redirect && a->map_state != XCB_MAP_STATE_UNMAPPED)
+                unmanaged.push_back(children[i]);
+        }
+        if (!managerRuns) // gone, and its root properties left behind
+            return Facts(children);
+
+        const std::vector<uint32_t> parents =
+            ClientParents(clients, std::move(firstUp),
+                          std::unordered_set<xcb_window_t>(children.begin(), children.end()));
+        std::vector<WindowFacts> listed;
+        listed.reserve(facts.size() + unmanaged.size());
+        for (size_t i = 0; i < clients.size(); ++i)
+            if (present[i]) {
+                facts[i].parent = parents[i];
+                listed.push_back(std::move(facts[i]));
+            }
+        for (WindowFacts& f : Facts(unmanaged))
+            listed.push_back(std::move(f));
+        return listed;
     }
 };
 
@@ -266,70 +366,7 @@ XcbWindowList::~XcbWindowList() = default;
 std::vector<WindowFacts> XcbWindowList::TopLevelWindows() {
     if (!m->conn)
         return {};
-    xcb_connection_t* conn = m->conn;
-    const xcb_atom_t* atoms = m->atoms;
-    std::vector<xcb_window_t> clients;
-    const std::vector<xcb_window_t> windows = m->Candidates(clients);
-    const std::vector<uint32_t> parents = m->ClientParents(clients);
-
-    struct Cookies {
-        xcb_get_window_attributes_cookie_t attributes;
-        xcb_get_property_cookie_t state, transientFor, type, netName, name, wmClass, pid;
-    };
-    std::vector<Cookies> cookies;
-    cookies.reserve(windows.size());
-    for (xcb_window_t w : windows)
-        cookies.push_back({
-            xcb_get_window_attributes(conn, w),
-            m->Property(w, atoms[WmState], atoms[WmState], kOneUnit),
-            m->Property(w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, kOneUnit),
-            m->Property(w, atoms[NetWmWindowType], XCB_ATOM_ATOM, 32),
-            m->Property(w, atoms[NetWmName], atoms[Utf8String], kTextUnits),
-            m->Property(w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, kTextUnits),
-            m->Property(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 2 * kTextUnits),
-            m->Property(w, atoms[NetWmPid], XCB_ATOM_CARDINAL, kOneUnit),
-        });
-
-    std::vector<WindowFacts> facts;
-    facts.reserve(windows.size());
-    for (size_t i = 0; i < windows.size(); ++i) {
-        const Cookies& c = cookies[i];
-        const auto attributes = Get(conn, c.attributes, &xcb_get_window_attributes_reply);
-        const auto state = GetProperty(conn, c.state);
-        const auto transientFor = GetProperty(conn, c.transientFor);
-        const auto type = GetProperty(conn, c.type);
-        const auto netName = GetProperty(conn, c.netName);
-        const auto name = GetProperty(conn, c.name);
-        const auto wmClass = GetProperty(conn, c.wmClass);
-        const auto pid = GetProperty(conn, c.pid);
-        if (!attributes)
-            continue; // gone since it was listed
-
-        WindowFacts f;
-        f.wnd = windows[i];
-        // Minimised windows and those on another desktop stay visible, as on Windows.
-        const std::vector<uint32_t> wmState = Values(state.get());
-        f.visible = attributes->map_state != XCB_MAP_STATE_UNMAPPED ||
-                    (!wmState.empty() && wmState[0] == kIconicState);
-        if (const std::vector<uint32_t> owner = Values(transientFor.get()); !owner.empty())
-            f.owner = owner[0];
-        f.parent = i < parents.size() ? parents[i] : 0;
-        f.tool = m->IsTool(type.get());
-        if (netName && netName->type != XCB_ATOM_NONE)
-            f.text = std::string(Bytes(netName.get()));
-        else if (name && name->type == atoms[Utf8String])
-            f.text = std::string(Bytes(name.get()));
-        else
-            f.text = Latin1ToUtf8(Bytes(name.get()));
-        // "instance\0class\0": the class is the second string.
-        const std::string_view classes = Bytes(wmClass.get());
-        if (const size_t nul = classes.find('\0'); nul != std::string_view::npos)
-            f.className = Latin1ToUtf8(classes.substr(nul + 1));
-        if (const std::vector<uint32_t> p = Values(pid.get()); !p.empty())
-            f.processId = p[0];
-        facts.push_back(std::move(f));
-    }
-    return facts;
+    return m->TopLevelWindows();
 }
 
 std::string XcbWindowList::ProgramFile(std::uint32_t pid) {
