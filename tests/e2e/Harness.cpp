@@ -196,8 +196,8 @@ Sandbox::Sandbox() {
     m_log = m_root + "/starts";
     for (const char* dir : {"programm/daten", "arbeit", "starts", "bin", "home", "config"})
         fs::create_directories(m_root + "/" + dir);
-    fs::create_directory(m_root + "/runtime");
-    fs::permissions(m_root + "/runtime", fs::perms::owner_all);
+    fs::create_directory(RuntimeDir());
+    fs::permissions(RuntimeDir(), fs::perms::owner_all);
     WriteStandIn("aufzeichner");
     WriteStandIn("xdg-open");
 }
@@ -285,12 +285,14 @@ std::optional<int> Sandbox::WaitExit(pid_t pid) {
 pid_t Sandbox::Spawn(const std::string& exe, const std::vector<std::string>& args,
                      const std::string& out) {
     const char* path = std::getenv("PATH");
-    const std::vector<std::string> env = Environment({
+    std::vector<std::pair<std::string, std::string>> overrides = {
         {"PATH", m_root + "/bin" + (path ? ":" + std::string(path) : std::string())},
         {"HOME", m_root + "/home"},
         {"XDG_CONFIG_HOME", m_root + "/config"},
-        {"XDG_RUNTIME_DIR", m_root + "/runtime"},
-    });
+        {"XDG_RUNTIME_DIR", RuntimeDir()},
+    };
+    overrides.insert(overrides.end(), m_env.begin(), m_env.end());
+    const std::vector<std::string> env = Environment(overrides);
     std::vector<std::string> argv{exe};
     argv.insert(argv.end(), args.begin(), args.end());
 

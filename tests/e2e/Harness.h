@@ -80,6 +80,13 @@ public:
     // As WaitExit, for a process of StartFile.
     std::optional<int> WaitExit(pid_t pid);
 
+    // Sets an environment variable for the starts that follow.
+    void SetEnv(const std::string& key, const std::string& value) {
+        m_env.emplace_back(key, value);
+    }
+    // The launcher's XDG_RUNTIME_DIR.
+    std::string RuntimeDir() const { return m_root + "/runtime"; }
+
     // The directory the launcher runs in, which its starts inherit.
     const std::string& WorkDir() const { return m_work; }
     // Starts of the stand-in `program` ("aufzeichner" or "xdg-open") recorded so far.
@@ -97,6 +104,7 @@ private:
     std::string m_log;
     pid_t m_pid = -1;
     std::optional<int> m_exit;
+    std::vector<std::pair<std::string, std::string>> m_env;
     std::vector<pid_t> m_others;
     std::vector<std::pair<pid_t, int>> m_otherExits;
 };

@@ -2,6 +2,7 @@
 // as a user would, with and without a window manager (see CMakeLists.txt).
 #include "Harness.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -77,6 +78,20 @@ TEST_F(Instances, AMinimisedInstanceStillCounts) {
     RunTool({"xdotool", "windowminimize", "--sync", main});
     ASSERT_TRUE(VisibleWindowsOf(box.Pid()).empty());
     ExpectRefused(box.StartFile("programm/tavorin"), kTitle);
+}
+
+// Without X11 no window is listed; the first instance holds the session's lock instead, and
+// gives it up when it ends.
+TEST_F(Instances, WithoutX11TheFirstHoldsTheSessionLock) {
+    box.SetEnv("QT_QPA_PLATFORM", "offscreen");
+    ASSERT_TRUE(box.Start({}));
+    const std::string lock = box.RuntimeDir() + "/tavorin.instance.lock";
+    const auto lockTaken = [&] { return RunTool({"flock", "-n", lock, "true"}).exitCode == 1; };
+    EXPECT_TRUE(WaitFor(lockTaken));
+    EXPECT_TRUE(box.Running());
+    kill(box.Pid(), SIGTERM);
+    box.WaitExit();
+    EXPECT_EQ(RunTool({"flock", "-n", lock, "true"}).exitCode, 0);
 }
 
 } // namespace

@@ -140,15 +140,20 @@ TEST_F(AppWindows, UnderAWindowManagerItsClientListThenTheWindowsItLeavesAlone) 
     const auto embedded = x.Make({.parent = a, .wmName = "eingebettet"});
     const auto popup = x.Make({.overrideRedirect = true, .wmName = "unverwaltet"});
     x.Make({.mapped = false, .overrideRedirect = true, .wmName = "unverwaltet, verborgen"});
-    wm.Publish({framed, a, embedded});
+    // Unmapped by the manager: minimised (listed, as on Windows) or withdrawn (not listed).
+    const auto iconic = x.Make({.mapped = false, .wmName = "minimiert"});
+    x.SetValues(iconic, x.Atom("WM_STATE"), x.Atom("WM_STATE"), {3, 0});
+    const auto withdrawn = x.Make({.mapped = false, .wmName = "zurückgezogen"});
+    x.SetValues(withdrawn, x.Atom("WM_STATE"), x.Atom("WM_STATE"), {0, 0});
+    wm.Publish({framed, a, embedded, iconic, withdrawn});
 
     info.SetActive(true);
     // The frame is the manager's; the client inside it has no parent of its own.
-    EXPECT_EQ(Listed(), (std::vector<std::uint32_t>{framed, a, popup}));
+    EXPECT_EQ(Listed(), (std::vector<std::uint32_t>{framed, a, iconic, popup}));
 
     wm.Die();
     info.SetActive(true);
-    EXPECT_EQ(Listed(), (std::vector<std::uint32_t>{a, frame, popup}));
+    EXPECT_EQ(Listed(), (std::vector<std::uint32_t>{a, frame, popup, iconic}));
 }
 
 TEST_F(AppWindows, ExePathIsReadOnceAndTriedAgainWhileEmpty) {
