@@ -73,8 +73,19 @@ void BM_CheckBesideThePause(benchmark::State& state) {
     }
 }
 
+// What the program pays once at start for the list: its own connection and the atoms.
+void BM_OpenWindowList(benchmark::State& state) {
+    for (auto _ : state)
+        tavorin::XcbWindowList list;
+}
+
 } // namespace
 
+BENCHMARK(BM_OpenWindowList)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(10)
+    ->DisplayAggregatesOnly(true);
 BENCHMARK(BM_RebuildWindowList)
     ->Arg(200)
     ->Unit(benchmark::kMillisecond)
