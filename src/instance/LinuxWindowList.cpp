@@ -1,22 +1,28 @@
 #include "instance/LinuxWindowList.h"
 
-#include "tools/XcbReply.h"
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
+#include <xcb/xcb.h>
 
 namespace tavorin {
 
 namespace {
+
+// Replies owned by RAII.
+struct FreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <class T> using XcbReply = std::unique_ptr<T, FreeReply>;
 
 std::string ReadLink(const std::string& path) {
     char buf[PATH_MAX];

@@ -1,6 +1,5 @@
 // What the program asks of the X server directly; xcb stays inside this file.
 #include "tools/X11.h"
-#include "tools/XcbReply.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -18,6 +17,11 @@ xcb_connection_t* Connection() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
 }
+
+struct FreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <class T> using Reply = std::unique_ptr<T, FreeReply>;
 
 // Bits per pixel of the pixmap format that matches the depth of the display's own screen
 // (":0.1" is the second one).
@@ -67,9 +71,9 @@ void SetTaskbarText(std::uintptr_t window, const std::string& text) {
     };
     const xcb_intern_atom_cookie_t iconName = intern("_NET_WM_ICON_NAME");
     const xcb_intern_atom_cookie_t utf8 = intern("UTF8_STRING");
-    const XcbReply<xcb_intern_atom_reply_t> iconNameAtom(
+    const Reply<xcb_intern_atom_reply_t> iconNameAtom(
         xcb_intern_atom_reply(conn, iconName, nullptr));
-    const XcbReply<xcb_intern_atom_reply_t> utf8Atom(xcb_intern_atom_reply(conn, utf8, nullptr));
+    const Reply<xcb_intern_atom_reply_t> utf8Atom(xcb_intern_atom_reply(conn, utf8, nullptr));
     if (!iconNameAtom || !utf8Atom)
         return;
     xcb_change_property(conn, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window),
