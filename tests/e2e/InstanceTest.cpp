@@ -3,8 +3,11 @@
 #include "Harness.h"
 
 #include <csignal>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <sstream>
+#include <sys/stat.h>
 
 namespace e2e {
 namespace {
@@ -80,14 +83,32 @@ TEST_F(Instances, AMinimisedInstanceStillCounts) {
     ExpectRefused(box.StartFile("programm/tavorin"), kTitle);
 }
 
+// Whether process `pid` holds an exclusive flock on `path`, as /proc/locks tells without
+// taking the lock (which could make the launcher believe another instance had it).
+bool HoldsLock(pid_t pid, const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return false;
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, holder, device;
+        fields >> number >> kind >> mode >> access >> holder >> device;
+        const std::string inode = device.substr(device.rfind(':') + 1);
+        if (kind == "FLOCK" && access == "WRITE" && holder == std::to_string(pid) &&
+            inode == std::to_string(st.st_ino))
+            return true;
+    }
+    return false;
+}
+
 // Without X11 no window is listed; the first instance holds the session's lock instead, and
 // gives it up when it ends.
 TEST_F(Instances, WithoutX11TheFirstHoldsTheSessionLock) {
     box.SetEnv("QT_QPA_PLATFORM", "offscreen");
     ASSERT_TRUE(box.Start({}));
     const std::string lock = box.RuntimeDir() + "/tavorin.instance.lock";
-    const auto lockTaken = [&] { return RunTool({"flock", "-n", lock, "true"}).exitCode == 1; };
-    EXPECT_TRUE(WaitFor(lockTaken));
+    EXPECT_TRUE(WaitFor([&] { return HoldsLock(box.Pid(), lock); }));
     EXPECT_TRUE(box.Running());
     kill(box.Pid(), SIGTERM);
     box.WaitExit();

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <climits>
+#include <optional>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -154,6 +155,27 @@ TEST_F(AppWindows, UnderAWindowManagerItsClientListThenTheWindowsItLeavesAlone) 
     wm.Die();
     info.SetActive(true);
     EXPECT_EQ(Listed(), (std::vector<std::uint32_t>{a, frame, popup, iconic}));
+}
+
+// Before its main window is mapped, an instance presents a window of its own, which the window
+// manager leaves alone: listed at once, with and without a manager.
+TEST_F(AppWindows, APresentedInstanceIsListedUntilItsMainWindowIsShown) {
+    for (bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "under a window manager" : "without one");
+        std::optional<FakeWindowManager> wm;
+        if (managed) {
+            wm.emplace(x);
+            wm->Publish({});
+        }
+        list.real.PresentInstance();
+        info.SetActive(true);
+        ASSERT_EQ(info.AppWindows().Count(), 1);
+        EXPECT_EQ(info.AppWindows().Items(0).ExePath(), OwnExe());
+
+        list.real.MainWindowShown();
+        info.SetActive(true);
+        EXPECT_EQ(info.AppWindows().Count(), 0);
+    }
 }
 
 TEST_F(AppWindows, ExePathIsReadOnceAndTriedAgainWhileEmpty) {
