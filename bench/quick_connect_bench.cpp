@@ -57,7 +57,8 @@ void BM_QuickConnect(benchmark::State& state) {
     tavorin::test::FakeClock clock;
     tavorin::test::ScriptedDialogs dialogs;
     tavorin::test::MemoryStore store;
-    tavorin::System system{starter, clock, dialogs, store};
+    tavorin::test::FakeWindowList windows;
+    tavorin::System system{starter, clock, dialogs, store, windows};
     tavorin::TFMain window(system, {}, root + "/programm/");
     window.rdphost->setEditText(QStringLiteral("srv01.example.test"));
 

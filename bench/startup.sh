@@ -91,7 +91,12 @@ for name in "${names[@]}"; do
     median[$name]=$med
     printf '%-15s median %8.2f ms  (min %.2f, max %.2f)\n' "$name" "$med" "$low" "$high"
 done
+# Tavorin's single-instance check pauses for one second before the window can appear; what
+# tavorin takes beside that pause is the figure to compare.
+pause=1000
+awk -v a="${median[tavorin]}" -v p="$pause" \
+    'BEGIN { printf "tavorin without its %d ms pause: %.2f ms\n", p, a - p }'
 for name in "${names[@]:1}"; do
-    awk -v a="${median[tavorin]}" -v b="${median[$name]}" -v n="$name" \
-        'BEGIN { printf "ratio tavorin / %s: %.2f\n", n, a / b }'
+    awk -v a="${median[tavorin]}" -v b="${median[$name]}" -v n="$name" -v p="$pause" \
+        'BEGIN { printf "ratio tavorin / %s: %.2f, without the pause: %.2f\n", n, a / b, (a - p) / b }'
 done

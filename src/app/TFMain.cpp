@@ -2,6 +2,8 @@
 
 #include "app/Application.h"
 #include "app/Widgets.h"
+#include "instance/Checkapp.h"
+#include "instance/WindowList.h"
 #include "rdp/DisplaySizes.h"
 #include "rdp/QuickConnect.h"
 #include "rdp/SessionStart.h"
@@ -99,8 +101,15 @@ void TFMain::FormCreate() {
     LoadTree();
 }
 
-// Runs once, before the window first appears; the single-instance check belongs here.
-void TFMain::FormShow() {}
+// Runs once, before the window first appears: a second instance of this program file name
+// says so and ends, writing nothing.
+void TFMain::FormShow() {
+    const auto fappinfo = std::make_unique<Tfappinfo>(m_system.windows, m_system.clock);
+    if (fappinfo->AlreadyRunning()) {
+        ShowMessage(m_system.dialogs, kAlreadyRunningMessage);
+        Terminate();
+    }
+}
 
 void TFMain::FormActivate() {
     if (!FirstActivation || !FadeEnabled || nofade->isChecked())
@@ -158,6 +167,11 @@ void TFMain::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (!m_shown) {
         m_shown = true;
+        // The instance counts for the others from here on, although its window reaches the
+        // screen only after FormShow; once it is there, the window itself is what they see.
+        m_system.windows.PresentInstance();
+        if (QWindow* window = windowHandle())
+            window->installEventFilter(this);
         Guarded([this] { FormShow(); });
     }
 }
@@ -505,6 +519,10 @@ void TFMain::WindowFitKorrektur1Click() {
 // Keys, menus and buttons
 
 bool TFMain::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == windowHandle() && e->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        m_system.windows.MainWindowShown();
+    }
     if (watched == Tree && e->type() == QEvent::ContextMenu &&
         static_cast<QContextMenuEvent*>(e)->reason() == QContextMenuEvent::Keyboard) {
         TreeKeyboardMenu();

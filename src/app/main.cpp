@@ -3,17 +3,20 @@
 #include "app/Pictures.h"
 #include "app/QtDialogs.h"
 #include "app/TFMain.h"
+#include "instance/LinuxWindowList.h"
 #include "settings/FileStore.h"
 #include "tools/LinuxSystem.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fontconfig/fontconfig.h>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,7 +68,13 @@ int main(int argc, char** argv) {
     tavorin::SystemClock clock;
     tavorin::QtDialogs dialogs;
     tavorin::FileStore store(tavorin::FileStore::DefaultPath());
-    tavorin::System system{starter, clock, dialogs, store};
+    // Running instances are seen by their windows on X11, elsewhere by a lock of the session.
+    std::unique_ptr<tavorin::WindowList> windows;
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        windows = std::make_unique<tavorin::XcbWindowList>();
+    else
+        windows = std::make_unique<tavorin::SessionWindowList>();
+    tavorin::System system{starter, clock, dialogs, store, *windows};
     tavorin::TFMain FMain(system, std::move(args), ProgramDir());
     FMain.show();
     return QApplication::exec();

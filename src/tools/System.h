@@ -12,6 +12,8 @@
 
 namespace tavorin {
 
+class WindowList; // instance/WindowList.h
+
 // A program to start: what, with which arguments, in which folder ("" is the launcher's own).
 struct StartPlan {
     std::string program;
@@ -99,6 +101,7 @@ struct System {
     Clock& clock;
     UserDialogs& dialogs;
     SettingsStore& store;
+    WindowList& windows;
 };
 
 // Returns once `ms` milliseconds have passed by the clock, handling events meanwhile. The

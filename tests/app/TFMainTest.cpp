@@ -2,6 +2,7 @@
 #include "app/TFMain.h"
 #include "app/Application.h"
 #include "app/Widgets.h"
+#include "instance/Checkapp.h"
 #include "support/Fakes.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
@@ -735,6 +736,38 @@ TEST_F(Window, SessionEndEndsWithoutClosingTheWindow) {
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(ranToTheEnd);
     EXPECT_TRUE(w->isVisible()); // no close, no FormClose
+}
+
+// The single-instance check runs as the window is first shown, against a scripted display:
+// this instance runs /opt/Start/tavorin as process 1.
+TEST_F(Window, ALoneInstanceRunsAndItsWindowTakesOverFromThePresentedOne) {
+    sys.windows.files[1] = "/opt/Start/tavorin";
+    sys.windows.windows.push_back({.wnd = 2, .visible = true, .processId = 2});
+    sys.windows.files[2] = "/opt/Start/tavorin-test";
+    auto w = Start();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(sys.clock.slept, (std::vector<std::uint32_t>{1000}));
+    EXPECT_EQ(sys.windows.listed, 1); // with the presented window of its own in it
+    EXPECT_TRUE(sys.windows.mainWindowShown);
+    EXPECT_FALSE(sys.windows.presenting);
+}
+
+TEST_F(Window, ASecondInstanceSaysSoAndEndsWithoutClosingTheWindow) {
+    sys.windows.files[1] = "/opt/Start/tavorin";
+    sys.windows.windows.push_back({.wnd = 2, .visible = true, .processId = 2});
+    sys.windows.files[2] = "/home/anna/TAVORIN";
+    auto w = Start();
+    QTimer guard; // in case it never ends; gone with the test
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(5000);
+    w->show();
+    EXPECT_EQ(dialogs.shown, (std::vector<test::ScriptedDialogs::Shown>{
+                                 {"message", "Tavorin", kAlreadyRunningMessage}}));
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(w->isVisible()); // terminated: no close, no FormClose
 }
 
 TEST_F(Window, CloseEndsTheProgramAfterTheRunningHandler) {

@@ -196,17 +196,26 @@ Sandbox::Sandbox() {
     m_log = m_root + "/starts";
     for (const char* dir : {"programm/daten", "arbeit", "starts", "bin", "home", "config"})
         fs::create_directories(m_root + "/" + dir);
-    fs::create_directory(m_root + "/runtime");
-    fs::permissions(m_root + "/runtime", fs::perms::owner_all);
+    fs::create_directory(RuntimeDir());
+    fs::permissions(RuntimeDir(), fs::perms::owner_all);
     for (const char* name : {"aufzeichner", "xdg-open", "xfreerdp", "x-terminal-emulator"})
         WriteStandIn(m_root + "/bin/", name);
 }
 
+// Its windows go too before the next test looks: a launcher left on the display would make
+// the next one a second instance.
+void Sandbox::Kill(pid_t pid) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    WaitFor([pid] { return VisibleWindowsOf(pid).empty(); }, std::chrono::seconds(5));
+}
+
 Sandbox::~Sandbox() {
-    if (Running()) {
-        kill(m_pid, SIGKILL);
-        waitpid(m_pid, nullptr, 0);
-    }
+    if (Running())
+        Kill(m_pid);
+    for (pid_t pid : m_others)
+        if (Running(pid))
+            Kill(pid);
     std::error_code ignored;
     fs::remove_all(m_root, ignored);
 }
@@ -242,31 +251,68 @@ bool Sandbox::Start(const std::vector<std::string>& args) {
     // Copied, not linked: the program finds its directory through /proc/self/exe.
     const std::string exe = m_program + "tavorin";
     fs::copy_file(TAVORIN_BINARY, exe, fs::copy_options::overwrite_existing);
+    m_pid = Spawn(exe, args, m_root + "/launcher.log");
+    return m_pid > 0;
+}
 
+pid_t Sandbox::StartFile(const std::string& path, const std::vector<std::string>& args) {
+    const std::string exe = m_root + "/" + path;
+    if (!fs::exists(exe)) {
+        fs::create_directories(fs::path(exe).parent_path());
+        fs::copy_file(TAVORIN_BINARY, exe);
+    }
+    const pid_t pid =
+        Spawn(exe, args, m_root + "/launcher." + std::to_string(m_others.size() + 1) + ".log");
+    if (pid > 0)
+        m_others.push_back(pid);
+    return pid;
+}
+
+bool Sandbox::Running(pid_t pid) {
+    for (const auto& [ended, code] : m_otherExits)
+        if (ended == pid)
+            return false;
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) != pid)
+        return true;
+    m_otherExits.emplace_back(pid, ExitCode(status));
+    return false;
+}
+
+std::optional<int> Sandbox::WaitExit(pid_t pid) {
+    WaitFor([this, pid] { return !Running(pid); });
+    for (const auto& [ended, code] : m_otherExits)
+        if (ended == pid)
+            return code;
+    return std::nullopt;
+}
+
+pid_t Sandbox::Spawn(const std::string& exe, const std::vector<std::string>& args,
+                     const std::string& out) {
     const char* path = std::getenv("PATH");
-    const std::vector<std::string> env = Environment({
+    std::vector<std::pair<std::string, std::string>> overrides = {
         {"PATH", m_root + "/bin" + (path ? ":" + std::string(path) : std::string())},
         {"HOME", m_root + "/home"},
         {"XDG_CONFIG_HOME", m_root + "/config"},
-        {"XDG_RUNTIME_DIR", m_root + "/runtime"},
-    });
+        {"XDG_RUNTIME_DIR", RuntimeDir()},
+    };
+    overrides.insert(overrides.end(), m_env.begin(), m_env.end());
+    const std::vector<std::string> env = Environment(overrides);
     std::vector<std::string> argv{exe};
     argv.insert(argv.end(), args.begin(), args.end());
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, m_work.c_str());
-    const std::string out = m_root + "/launcher.log";
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     std::vector<char*> argp = ArgPointers(argv);
     std::vector<char*> envp = ArgPointers(env);
-    const int err = posix_spawn(&m_pid, exe.c_str(), &actions, nullptr, argp.data(), envp.data());
+    pid_t pid = -1;
+    const int err = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (err != 0)
-        m_pid = -1;
-    return err == 0;
+    return err == 0 ? pid : -1;
 }
 
 bool Sandbox::Running() {

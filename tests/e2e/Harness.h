@@ -78,6 +78,19 @@ public:
 
     // XDG_CONFIG_HOME of the launcher.
     std::string ConfigHome() const { return m_root + "/config"; }
+    // A further start, in the same environment, of the launcher file at `path` under the
+    // sandbox: "programm/tavorin" is the one Start uses; another path gets a copy (folders
+    // made as needed). Returns its process id, -1 when it could not be started. It is ended
+    // with the sandbox.
+    pid_t StartFile(const std::string& path, const std::vector<std::string>& args = {});
+    bool Running(pid_t pid);
+    // As WaitExit, for a process of StartFile.
+    std::optional<int> WaitExit(pid_t pid);
+
+    // Sets an environment variable for the starts that follow.
+    void SetEnv(const std::string& key, const std::string& value) {
+        m_env.emplace_back(key, value);
+    }
     // The directory the launcher runs in, which its starts inherit.
     const std::string& WorkDir() const { return m_work; }
     // The launcher's XDG_RUNTIME_DIR, made before it starts.
@@ -88,6 +101,9 @@ public:
 
 private:
     void WriteStandIn(const std::string& dir, const std::string& name) const;
+    pid_t Spawn(const std::string& exe, const std::vector<std::string>& args,
+                const std::string& log);
+    void Kill(pid_t pid);
 
     std::string m_root;
     std::string m_program;
@@ -95,6 +111,9 @@ private:
     std::string m_log;
     pid_t m_pid = -1;
     std::optional<int> m_exit;
+    std::vector<std::pair<std::string, std::string>> m_env;
+    std::vector<pid_t> m_others;
+    std::vector<std::pair<pid_t, int>> m_otherExits;
 };
 
 } // namespace e2e

@@ -1,9 +1,11 @@
 #pragma once
 // Stand-ins for the system interfaces: they record what was asked and answer from a script.
+#include "instance/WindowList.h"
 #include "tools/System.h"
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -127,13 +129,53 @@ public:
     int updates = 0;
 };
 
+// A display with the windows and program files the test sets. Presenting the instance adds
+// `ownWindow` to the list until the main window is shown; `lockHeld` says whether another
+// instance holds the session lock.
+class FakeWindowList : public WindowList {
+public:
+    std::vector<WindowFacts> TopLevelWindows() override {
+        ++listed;
+        std::vector<WindowFacts> all = windows;
+        if (presenting)
+            all.push_back(ownWindow);
+        return all;
+    }
+    std::string ProgramFile(std::uint32_t pid) override {
+        ++lookups;
+        const auto it = files.find(pid);
+        return it == files.end() ? std::string() : it->second;
+    }
+    std::string OwnProgramFile() override { return files[ownWindow.processId]; }
+    void PresentInstance() override { presenting = true; }
+    void MainWindowShown() override {
+        presenting = false;
+        mainWindowShown = true;
+    }
+    bool ClaimSessionLock(const std::string& name) override {
+        claimed.push_back(name);
+        return !lockHeld;
+    }
+
+    std::vector<WindowFacts> windows;
+    std::map<std::uint32_t, std::string> files;
+    WindowFacts ownWindow{.wnd = 1, .visible = true, .processId = 1};
+    bool lockHeld = false;
+    bool presenting = false;
+    bool mainWindowShown = false;
+    int listed = 0;
+    int lookups = 0;
+    std::vector<std::string> claimed;
+};
+
 // The fakes together, as the window takes them.
 struct FakeSystem {
     RecordingStarter starter;
     FakeClock clock;
     ScriptedDialogs dialogs;
     MemoryStore store;
-    System system{starter, clock, dialogs, store};
+    FakeWindowList windows;
+    System system{starter, clock, dialogs, store, windows};
 };
 
 } // namespace tavorin::test

@@ -1,0 +1,46 @@
+#include "instance/Checkapp.h"
+
+#include "tools/TextDecode.h"
+
+#include <algorithm>
+
+namespace tavorin {
+
+std::string_view FileNameOf(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+Tfappinfo::Tfappinfo(WindowList& windows, Clock& clock) : m_windows(windows), m_clock(clock) {
+    FormCreate();
+}
+
+void Tfappinfo::FormCreate() {
+    FExeNames.clear();
+    FAppInfo = std::make_unique<TAppInfo>(m_windows);
+    FAppInfo->SetUpdateInterval(1000);
+    FAppInfo->OnAfterUpdateList = [this](TAppInfo& sender) { AppInfoAfterUpdateList(sender); };
+    FAppInfo->SetActive(true);
+}
+
+void Tfappinfo::AppInfoAfterUpdateList(TAppInfo& sender) {
+    TAppWindowCollection& list = sender.AppWindows();
+    for (int i = 0; i < list.Count(); ++i)
+        FExeNames.push_back(LowerAscii(FileNameOf(list.Items(i).ExePath())));
+}
+
+// Nothing may rebuild the list between its one rebuild at creation and the count: FExeNames
+// would take every name twice. The pause handles no events, so the timer cannot tick, and the
+// component is gone before anything else could serve it.
+bool Tfappinfo::AlreadyRunning() {
+    m_clock.Sleep(1000);
+    FAppInfo->SetActive(false);
+    const std::string own = LowerAscii(FileNameOf(m_windows.OwnProgramFile()));
+    // An unreadable path never counts, not even when the own one cannot be read.
+    const auto n = own.empty() ? 0 : std::count(FExeNames.begin(), FExeNames.end(), own);
+    FAppInfo.reset();
+    const bool lockedOut = !m_windows.ClaimSessionLock(own);
+    return n > 1 || lockedOut;
+}
+
+} // namespace tavorin

@@ -1,0 +1,45 @@
+#pragma once
+// The single-instance check: Tfappinfo, a form that is never shown, holds the window list and
+// the program file names it saw. Created when the main window is about to be shown; its
+// creation takes the list once, AlreadyRunning counts.
+#include "instance/AppInfo.h"
+#include "tools/System.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavorin {
+
+// The text shown to a second instance before it ends.
+inline constexpr const char* kAlreadyRunningMessage =
+    "Dieses Programm ist schon gestartet. Dies ist nicht erlaubt, deshalb beendet sich diese "
+    "Instanz";
+
+// The file name of a path: what follows the last "/", the whole path without one.
+std::string_view FileNameOf(std::string_view path);
+
+class Tfappinfo {
+public:
+    // Runs FormCreate, which takes the window list once.
+    Tfappinfo(WindowList& windows, Clock& clock);
+
+    // After a pause of 1000 ms that handles no events: true when another instance of this
+    // program file name runs. Once only: it releases the window list.
+    bool AlreadyRunning();
+
+    std::unique_ptr<TAppInfo> FAppInfo;
+    // The lower-cased file name of each listed window's program ("" when unreadable), in the
+    // order of the list, never cleared.
+    std::vector<std::string> FExeNames;
+
+private:
+    void FormCreate();
+    void AppInfoAfterUpdateList(TAppInfo& sender);
+
+    WindowList& m_windows;
+    Clock& m_clock;
+};
+
+} // namespace tavorin

@@ -1,0 +1,90 @@
+// Without X11 a lock of the session stands in for the windows.
+#include "instance/LinuxWindowList.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <optional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tavorin {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(SessionLock, OneHolderPerProgramFileName) {
+    test::TempDir dir;
+    std::optional<SessionWindowList> first(std::in_place, dir.path());
+    SessionWindowList second(dir.path());
+    EXPECT_TRUE(first->TopLevelWindows().empty());
+    EXPECT_TRUE(first->ClaimSessionLock("tavorin"));
+    EXPECT_FALSE(second.ClaimSessionLock("tavorin"));
+    EXPECT_TRUE(second.ClaimSessionLock("tavorin-test"));
+
+    SessionWindowList third(dir.path());
+    first.reset(); // the first instance ends
+    EXPECT_TRUE(third.ClaimSessionLock("tavorin"));
+}
+
+// A program started from the launcher lives on after it; it must not keep the lock.
+TEST(SessionLock, StartedProgramsDoNotInheritIt) {
+    test::TempDir dir;
+    std::optional<SessionWindowList> launcher(std::in_place, dir.path());
+    ASSERT_TRUE(launcher->ClaimSessionLock("tavorin"));
+    int exec[2];
+    ASSERT_EQ(pipe2(exec, O_CLOEXEC), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    close(exec[1]);
+    char none;
+    EXPECT_EQ(read(exec[0], &none, 1), 0); // the end of the pipe: the child runs sleep now
+    close(exec[0]);
+    launcher.reset();
+    SessionWindowList next(dir.path());
+    EXPECT_TRUE(next.ClaimSessionLock("tavorin"));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+}
+
+// Without XDG_RUNTIME_DIR: a folder of the user's own in TMPDIR, and none that others could use.
+TEST(SessionLock, FallsBackToAPrivateFolderInTmp) {
+    test::TempDir tmp;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = runtime ? runtime : "";
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("TMPDIR", tmp.path().c_str(), 1);
+    const std::string own = tmp / ("tavorin-" + std::to_string(getuid()));
+
+    SessionWindowList first;
+    SessionWindowList second;
+    EXPECT_TRUE(first.ClaimSessionLock("tavorin"));
+    EXPECT_FALSE(second.ClaimSessionLock("tavorin"));
+    struct stat st {};
+    ASSERT_EQ(stat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // A folder of that name that everybody may write to is not used: the program runs.
+    fs::remove_all(own);
+    fs::create_directory(own);
+    fs::permissions(own, fs::perms::all);
+    SessionWindowList third;
+    EXPECT_TRUE(third.ClaimSessionLock("tavorin"));
+    EXPECT_FALSE(fs::exists(own + "/tavorin.instance.lock"));
+
+    unsetenv("TMPDIR");
+    if (runtime)
+        setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+}
+
+} // namespace
+} // namespace tavorin
