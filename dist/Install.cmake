@@ -2,6 +2,8 @@
 #   lib/tavorin/tavorin        the program; its directory is the program directory
 #   lib/tavorin/daten  ->      /etc/tavorin, the administrators' sets (configuration files)
 #   bin/tavorin        ->      ../lib/tavorin/tavorin
+#   lib/tavorin/tavorin-check  the administrators' check, beside the program so that it finds the
+#   bin/tavorin-check  ->      ../lib/tavorin/tavorin-check   same sets
 #   share/applications, share/icons/hicolor/scalable/apps, share/metainfo, share/man/man1
 #   share/doc/tavorin          copyright, changelog, the example sets under examples/
 # With another prefix the sets lie in <prefix>/etc/tavorin. The places are worked out when
@@ -24,7 +26,7 @@ foreach(doc tavorin.1 changelog)
 endforeach()
 add_custom_target(tavorin_docs ALL DEPENDS dist/tavorin.1.gz dist/changelog.gz)
 
-install(TARGETS tavorin RUNTIME DESTINATION lib/tavorin)
+install(TARGETS tavorin tavorin-check RUNTIME DESTINATION lib/tavorin)
 install(FILES ${TAVORIN_DIST}/de.quibex.tavorin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${TAVORIN_DIST}/tavorin.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
@@ -46,12 +48,16 @@ install(CODE [[
     endif()
     set(_root "$ENV{DESTDIR}")
     file(INSTALL "${TAVORIN_DIST_DIR}/tavorin.ini" DESTINATION "${_etc}")
-    foreach(_link "${CMAKE_INSTALL_PREFIX}/bin/tavorin" "${CMAKE_INSTALL_PREFIX}/lib/tavorin/daten")
+    foreach(_link "${CMAKE_INSTALL_PREFIX}/bin/tavorin" "${CMAKE_INSTALL_PREFIX}/bin/tavorin-check"
+                  "${CMAKE_INSTALL_PREFIX}/lib/tavorin/daten")
         file(REMOVE "${_root}${_link}")
     endforeach()
     file(MAKE_DIRECTORY "${_root}${CMAKE_INSTALL_PREFIX}/bin")
-    message(STATUS "Installing: ${_root}${CMAKE_INSTALL_PREFIX}/bin/tavorin -> ../lib/tavorin/tavorin")
-    file(CREATE_LINK "../lib/tavorin/tavorin" "${_root}${CMAKE_INSTALL_PREFIX}/bin/tavorin" SYMBOLIC)
+    foreach(_program tavorin tavorin-check)
+        message(STATUS "Installing: ${_root}${CMAKE_INSTALL_PREFIX}/bin/${_program} -> ../lib/tavorin/${_program}")
+        file(CREATE_LINK "../lib/tavorin/${_program}" "${_root}${CMAKE_INSTALL_PREFIX}/bin/${_program}"
+             SYMBOLIC)
+    endforeach()
     message(STATUS "Installing: ${_root}${CMAKE_INSTALL_PREFIX}/lib/tavorin/daten -> ${_etc}")
     file(CREATE_LINK "${_etc}" "${_root}${CMAKE_INSTALL_PREFIX}/lib/tavorin/daten" SYMBOLIC)
 ]])

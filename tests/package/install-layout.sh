@@ -13,6 +13,13 @@ cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 || { cat "$
 [ "$(readlink "$prefix/bin/tavorin")" = ../lib/tavorin/tavorin ] || fail "bin/tavorin"
 [ "$(readlink "$prefix/lib/tavorin/daten")" = "$prefix/etc/tavorin" ] || fail "daten link"
 grep -q '^\[A\]' "$prefix/lib/tavorin/daten/tavorin.ini" || fail "no starting set behind daten/"
+# The check beside the program checks the sets the program shows, also through its link.
+[ "$(readlink "$prefix/bin/tavorin-check")" = ../lib/tavorin/tavorin-check ] || fail "bin/tavorin-check"
+# (Its entries name /etc/tavorin itself, which a temporary prefix has not: warnings only.)
+"$prefix/bin/tavorin-check" --quiet >"$tmp/check.log" 2>&1 || [ $? -eq 1 ] ||
+    fail "tavorin-check: $(cat "$tmp/check.log")"
+grep -q '1 Satz (1 Datei) geprüft: 0 Fehler' "$tmp/check.log" ||
+    fail "tavorin-check did not check the starting set: $(cat "$tmp/check.log")"
 [ -f "$prefix/share/doc/tavorin/examples/tavorin.ini" ] || fail "examples"
 desktop-file-validate "$prefix/share/applications/de.quibex.tavorin.desktop" || fail desktop
 grep -qx 'Icon=tavorin' "$prefix/share/applications/de.quibex.tavorin.desktop" || fail "Icon="
