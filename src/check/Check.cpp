@@ -34,9 +34,18 @@ std::string Quoted(std::string_view text) {
     return "'" + std::string(text) + "'";
 }
 
-int LineAt(std::string_view bytes, size_t offset) {
-    return 1 + static_cast<int>(std::count(
-                   bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+// The line `offset` is on, counted as the reader counts lines. Outside UTF-16 the line ends of
+// the bytes are those of the decoded text, so this works on either.
+int LineAt(std::string_view text, size_t offset) {
+    int line = 1;
+    for (size_t pos = 0; (pos = FindIniLineEnd(text, pos).next) <= offset;)
+        ++line;
+    return line;
+}
+
+// The five bytes Windows-1252 leaves undefined, which the reader shows as control characters.
+bool UndefinedInCp1252(unsigned char byte) {
+    return byte >= 0x80 && byte < 0xA0 && Cp1252Char(byte) == byte;
 }
 
 std::string Hex(unsigned char byte) {
@@ -210,11 +219,11 @@ public:
         : m_name(shownName), m_bytes(bytes), m_withConfig(withConfig), m_machine(machine) {}
 
     FileCheck Run() {
+        m_text = DecodeTreeText(m_bytes);
         if (CheckNotText())
             return Done();
         CheckEncoding();
         CheckLineEnds();
-        m_text = DecodeTreeText(m_bytes);
         Scan();
         m_ini = IniFile::FromBytes(m_bytes);
         m_content = ReadTreeFile(m_ini, m_withConfig);
@@ -237,36 +246,57 @@ private:
         return std::move(m_out);
     }
 
-    // A UTF-16 file: the reader finds nothing usable in it. True when the rest is not worth
-    // checking.
+    // UTF-16 without a byte order mark: the reader finds nothing usable in it. True when the
+    // rest is not worth checking.
     bool CheckNotText() {
-        const std::string_view b = m_bytes;
-        const size_t nul = b.find('\0');
-        if (nul == npos && !b.starts_with("\xFF\xFE") && !b.starts_with("\xFE\xFF"))
-            return false;
-        const auto nuls = static_cast<size_t>(std::count(b.begin(), b.end(), '\0'));
-        if (b.starts_with("\xFF\xFE") || b.starts_with("\xFE\xFF") || nuls * 4 >= b.size()) {
-            Add(1, Severity::Error, Kind::NotText,
-                "keine Textdatei in UTF-8 oder Windows-1252 (UTF-16?): der Launcher findet darin "
-                "keine Ordner; als UTF-8 speichern");
-            return true;
+        if (!IsUtf16()) {
+            const auto nuls = static_cast<size_t>(std::count(m_bytes.begin(), m_bytes.end(), '\0'));
+            if (nuls > 0 && nuls * 4 >= m_bytes.size()) {
+                Add(1, Severity::Error, Kind::NotText,
+                    "keine Textdatei (UTF-16 ohne BOM?): der Launcher findet darin "
+                    "keine Ordner; als UTF-8 speichern");
+                return true;
+            }
         }
-        Add(LineAt(b, nul), Severity::Error, Kind::NotText,
-            "Nullbyte in dieser Zeile, das gehört in keine Textdatei: der Launcher zeigt und "
-            "startet diesen Wert nicht wie geschrieben");
+        if (const size_t nul = m_text.find('\0'); nul != npos)
+            Add(LineAt(m_text, nul), Severity::Error, Kind::NotText,
+                "Nullbyte in dieser Zeile, das gehört in keine Textdatei: der Launcher zeigt und "
+                "startet diesen Wert nicht wie geschrieben");
         return false;
     }
 
+    bool IsUtf16() const {
+        return m_encoding == TreeEncoding::Utf16Le || m_encoding == TreeEncoding::Utf16Be;
+    }
+
     void CheckEncoding() {
-        std::string_view b = m_bytes;
-        size_t skipped = 0;
-        if (b.starts_with("\xEF\xBB\xBF")) {
-            b.remove_prefix(3);
-            skipped = 3;
-        }
-        const Utf8Scan scan = ScanUtf8(b);
-        if (scan.firstInvalid == npos)
+        if (m_encoding == TreeEncoding::Utf8Bom)
+            CheckStrayBytes();
+        else if (m_encoding == TreeEncoding::Windows1252)
+            CheckWindows1252();
+    }
+
+    // After a UTF-8 byte order mark the reader decodes byte by byte where the text is not UTF-8.
+    void CheckStrayBytes() {
+        const size_t bom = ByteOrderMarkSize(m_encoding);
+        const std::string_view b = std::string_view(m_bytes).substr(bom);
+        const size_t at = ScanUtf8(b).firstInvalid;
+        if (at == npos)
             return;
+        const auto byte = static_cast<unsigned char>(b[at]);
+        Add(LineAt(m_bytes, bom + at), Severity::Warning, Kind::Encoding,
+            "Byte " + Hex(byte) +
+                " ist kein UTF-8, obwohl die Datei mit BOM als UTF-8 gekennzeichnet ist: der "
+                "Launcher liest dieses und jedes weitere solche Byte als Windows-1252 (hier " +
+                (UndefinedInCp1252(byte) ? std::string("ein unsichtbares Steuerzeichen")
+                                         : Quoted(Cp1252ToUtf8(b.substr(at, 1)))) +
+                "), den Rest als UTF-8; einheitlich als UTF-8 speichern");
+    }
+
+    // Without a byte order mark a file that is not UTF-8 throughout is Windows-1252 throughout.
+    void CheckWindows1252() {
+        const std::string_view b = m_bytes;
+        const Utf8Scan scan = ScanUtf8(b);
         if (scan.firstMultibyte != npos) {
             // Show what the launcher makes of the first UTF-8 character.
             size_t len = 1;
@@ -274,10 +304,10 @@ private:
                    (static_cast<unsigned char>(b[scan.firstMultibyte + len]) & 0xC0) == 0x80)
                 ++len;
             const std::string_view utf8 = b.substr(scan.firstMultibyte, len);
-            Add(LineAt(m_bytes, skipped + scan.firstInvalid), Severity::Warning, Kind::Encoding,
+            Add(LineAt(b, scan.firstInvalid), Severity::Warning, Kind::Encoding,
                 "Byte " + Hex(static_cast<unsigned char>(b[scan.firstInvalid])) +
                     " ist kein UTF-8, die Datei hat aber UTF-8-Zeichen (ab Zeile " +
-                    std::to_string(LineAt(m_bytes, skipped + scan.firstMultibyte)) +
+                    std::to_string(LineAt(b, scan.firstMultibyte)) +
                     "): der Launcher liest sie ganz als Windows-1252 und zeigt " +
                     Quoted(Cp1252ToUtf8(utf8)) + " statt " + Quoted(utf8) +
                     "; einheitlich als UTF-8 speichern");
@@ -285,8 +315,8 @@ private:
         }
         for (size_t i = 0; i < b.size(); ++i) {
             const auto byte = static_cast<unsigned char>(b[i]);
-            if (byte >= 0x80 && byte < 0xA0 && Cp1252Char(byte) == byte) {
-                Add(LineAt(m_bytes, skipped + i), Severity::Warning, Kind::Encoding,
+            if (UndefinedInCp1252(byte)) {
+                Add(LineAt(b, i), Severity::Warning, Kind::Encoding,
                     "Byte " + Hex(byte) +
                         " ist weder UTF-8 noch ein Zeichen von Windows-1252: der Launcher zeigt "
                         "dafür ein unsichtbares Steuerzeichen");
@@ -295,33 +325,34 @@ private:
         }
     }
 
+    // The reader takes every kind of line end; editors and other tools may not. One warning at
+    // the first line that ends unlike line 1, naming the first line of every kind.
     void CheckLineEnds() {
-        const std::string_view b = m_bytes;
+        struct FirstEnd {
+            std::string kind;
+            int line;
+        };
+        std::vector<FirstEnd> firsts; // in the order they appear
         int line = 1;
-        int firstCrLf = -1; // how line 1 ends: 1 with CR LF, 0 with LF
-        bool mixedShown = false;
-        for (size_t start = 0; start <= b.size(); ++line) {
-            size_t end = b.find('\n', start);
-            const std::string_view content =
-                b.substr(start, (end == npos ? b.size() : end) - start);
-            const size_t cr = content.find('\r');
-            if (cr != npos && !TrimIniBlanks(content.substr(cr)).empty())
-                Add(line, Severity::Error, Kind::LoneCr,
-                    "CR ohne LF mitten in der Zeile: der Launcher sieht dort kein Zeilenende und "
-                    "liest, was danach steht, als Teil dieser Zeile");
-            if (end == npos)
-                break;
-            const int crLf = !content.empty() && content.back() == '\r' ? 1 : 0;
-            if (firstCrLf < 0) {
-                firstCrLf = crLf;
-            } else if (crLf != firstCrLf && !mixedShown) {
-                mixedShown = true;
-                Add(line, Severity::Warning, Kind::MixedLineEnds,
-                    std::string("gemischte Zeilenenden: diese Zeile endet mit ") +
-                        (crLf ? "CR LF" : "LF") + ", Zeile 1 mit " + (crLf ? "LF" : "CR LF"));
-            }
-            start = end + 1;
+        for (size_t pos = 0; pos < m_text.size(); ++line) {
+            const IniLineSpan span = FindIniLineEnd(m_text, pos);
+            if (span.end == m_text.size())
+                break; // the last line, without an end
+            const std::string kind = span.next - span.end == 2  ? "CR LF"
+                                     : m_text[span.end] == '\n' ? "LF"
+                                                                : "CR ohne LF";
+            if (std::none_of(firsts.begin(), firsts.end(),
+                             [&](const FirstEnd& f) { return f.kind == kind; }))
+                firsts.push_back(FirstEnd{kind, line});
+            pos = span.next;
         }
+        if (firsts.size() < 2)
+            return;
+        std::string text = "gemischte Zeilenenden: diese Zeile endet mit " + firsts[1].kind +
+                           ", Zeile 1 mit " + firsts[0].kind;
+        for (size_t i = 2; i < firsts.size(); ++i)
+            text += ", Zeile " + std::to_string(firsts[i].line) + " mit " + firsts[i].kind;
+        Add(firsts[1].line, Severity::Warning, Kind::MixedLineEnds, text);
     }
 
     void Scan() {
@@ -629,6 +660,7 @@ private:
     const std::string& m_bytes;
     const bool m_withConfig;
     const Machine& m_machine;
+    const TreeEncoding m_encoding = TreeEncodingOf(m_bytes);
     std::string m_text; // decoded; the scan's views point into it
     std::vector<int> m_preamble;
     std::vector<ScanSection> m_sections;

@@ -31,7 +31,6 @@ enum class Kind {
     NotText,
     Encoding,
     MixedLineEnds,
-    LoneCr,
     ValueCut,
     // the set as a whole
     ConfigIgnored,

@@ -153,21 +153,49 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
 
 } // namespace
 
-std::string DecodeTreeText(std::string bytes) {
+TreeEncoding TreeEncodingOf(std::string_view bytes) {
     // Notepad's "Unicode" and "Unicode big endian".
     if (bytes.starts_with("\xFF\xFE"))
-        return Utf16ToUtf8(std::string_view(bytes).substr(2), false);
+        return TreeEncoding::Utf16Le;
     if (bytes.starts_with("\xFE\xFF"))
-        return Utf16ToUtf8(std::string_view(bytes).substr(2), true);
+        return TreeEncoding::Utf16Be;
     // A byte order mark says UTF-8 for the whole file: a line added in another editor keeps its
     // Windows-1252 bytes as such, and the rest stays as written.
-    if (bytes.starts_with("\xEF\xBB\xBF")) {
-        const std::string_view rest = std::string_view(bytes).substr(3);
-        return IsValidUtf8(rest) ? std::string(rest) : EncodeUtf8(DecodeUtf8(rest));
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        return TreeEncoding::Utf8Bom;
+    return IsValidUtf8(bytes) ? TreeEncoding::Utf8 : TreeEncoding::Windows1252;
+}
+
+size_t ByteOrderMarkSize(TreeEncoding encoding) {
+    switch (encoding) {
+    case TreeEncoding::Utf16Le:
+    case TreeEncoding::Utf16Be:
+        return 2;
+    case TreeEncoding::Utf8Bom:
+        return 3;
+    case TreeEncoding::Utf8:
+    case TreeEncoding::Windows1252:
+        break;
     }
-    if (IsValidUtf8(bytes))
-        return bytes;
-    return Cp1252ToUtf8(bytes);
+    return 0;
+}
+
+std::string DecodeTreeText(std::string bytes) {
+    const TreeEncoding encoding = TreeEncodingOf(bytes);
+    const std::string_view rest = std::string_view(bytes).substr(ByteOrderMarkSize(encoding));
+    switch (encoding) {
+    case TreeEncoding::Utf16Le:
+        return Utf16ToUtf8(rest, false);
+    case TreeEncoding::Utf16Be:
+        return Utf16ToUtf8(rest, true);
+    case TreeEncoding::Utf8Bom:
+        return IsValidUtf8(rest) ? std::string(rest) : EncodeUtf8(DecodeUtf8(rest));
+    case TreeEncoding::Utf8:
+        break;
+    case TreeEncoding::Windows1252:
+        return Cp1252ToUtf8(bytes);
+    }
+    return bytes;
 }
 
 std::u32string DecodeUtf8(std::string_view text) {

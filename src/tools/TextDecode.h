@@ -25,6 +25,18 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 char32_t Cp1252Char(unsigned char byte);
 int Cp1252Byte(char32_t c);
 
+// How DecodeTreeText reads a file, by the rule above.
+enum class TreeEncoding {
+    Utf16Le,     // after its byte order mark
+    Utf16Be,     // after its byte order mark
+    Utf8Bom,     // after its byte order mark; each byte that is not UTF-8 as Windows-1252
+    Utf8,        // the whole file is valid UTF-8
+    Windows1252, // the whole file
+};
+TreeEncoding TreeEncodingOf(std::string_view bytes);
+// Bytes of the byte order mark that encoding starts with (0 for none).
+size_t ByteOrderMarkSize(TreeEncoding encoding);
+
 // File contents as UTF-8, by the rule above; a byte order mark is dropped.
 std::string DecodeTreeText(std::string bytes);
 

@@ -65,17 +65,28 @@ inline IniLine ParseIniLine(std::string_view raw) {
     return l;
 }
 
-// Calls `f(const IniLine&)` for every line of decoded text, in order, blank ones included, so
-// that the n-th call is line n. CR LF, LF and a lone CR each end a line.
-template <class F> void ForEachIniLine(std::string_view text, F&& f) {
-    size_t pos = 0;
+// The line that starts at `pos`: CR LF, LF and a lone CR each end a line. The check counts
+// lines with this too, so its line numbers are the reader's.
+struct IniLineSpan {
+    size_t end;  // where the line's text ends: at its line end, or at the end of the text
+    size_t next; // where the next line starts; past the end of the text after the last line
+};
+
+inline IniLineSpan FindIniLineEnd(std::string_view text, size_t pos) {
     const size_t n = text.size();
-    while (pos < n) {
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos)
-            end = n;
-        f(ParseIniLine(text.substr(pos, end - pos)));
-        pos = end + (end + 1 < n && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
+    size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos)
+        end = n;
+    return {end, end + (end + 1 < n && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1)};
+}
+
+// Calls `f(const IniLine&)` for every line of decoded text, in order, blank ones included, so
+// that the n-th call is line n.
+template <class F> void ForEachIniLine(std::string_view text, F&& f) {
+    for (size_t pos = 0; pos < text.size();) {
+        const IniLineSpan line = FindIniLineEnd(text, pos);
+        f(ParseIniLine(text.substr(pos, line.end - pos)));
+        pos = line.next;
     }
 }
 
@@ -86,7 +97,7 @@ public:
     IniFile();
     // Reads and parses the file; one that is missing, unreadable or not a file reads as empty.
     static IniFile Load(const std::string& path);
-    // Parses file contents (raw bytes; decoded as UTF-8 or Windows-1252).
+    // Parses file contents (raw bytes, decoded by DecodeTreeText).
     static IniFile FromBytes(std::string bytes);
     // The bytes Load parses: empty for a file that is missing, unreadable or not a file.
     static std::string ReadBytes(const std::string& path);

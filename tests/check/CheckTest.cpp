@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -20,6 +21,14 @@ namespace {
 using test::TempDir;
 
 const std::string kSource = TAVORIN_SOURCE_DIR;
+
+// ASCII text as UTF-16 with its byte order mark.
+std::string Utf16(std::string_view ascii, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : ascii)
+        out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return out;
+}
 
 // ---------------------------------------------------------------------------------------------
 // The check and the loader agree on what the tree shows.
@@ -91,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "[A]\r\nRoot=\"B\xFCro\"\r\n;0b=kommentiert\r\n0b=' a0 '\r\n[B] alt\r\n"
                       "Root=F2\r\n0b=b0\r\n",
                       {}},
-        AgreementCase{"LoneCrJoinsLines", "[A]\nRoot=F1\n0b=a0\r1b=a1\n2b=a2\n", {"a2"}},
+        AgreementCase{"LoneCrEndsALine", "[A]\nRoot=F1\n0b=a0\r1b=a1\n2b=a2\n", {}},
+        AgreementCase{"Utf16", Utf16("[A]\r\nRoot=F1\r\n0b=a0\r\n2b=a2\r\n", false), {"a2"}},
         AgreementCase{
             "LongCaptionIsCut", "[A]\nRoot=F1\n0b=" + std::string(3000, 'x') + "\n1b=a1\n", {}},
         AgreementCase{
@@ -119,8 +129,7 @@ TEST_P(TextProblems, AreFoundOnTheirLine) {
         CheckTreeFile("t.ini", c.bytes, true, Machine{"", [](const std::string&) { return ""; }});
     std::vector<std::pair<int, Kind>> found;
     for (const Finding& f : checked.findings)
-        if (f.kind == Kind::NotText || f.kind == Kind::Encoding || f.kind == Kind::MixedLineEnds ||
-            f.kind == Kind::LoneCr)
+        if (f.kind == Kind::NotText || f.kind == Kind::Encoding || f.kind == Kind::MixedLineEnds)
             found.emplace_back(f.line, f.kind);
     EXPECT_EQ(found, c.expected);
 }
@@ -133,11 +142,24 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"Windows1252", "[A]\nRoot=B\xFCro\n", {}},
         TextCase{"Utf8AndWindows1252", "[A]\nRoot=B\xFCro\n0b=\xC3\xBC\n", {{2, Kind::Encoding}}},
         TextCase{"ByteWindows1252LeavesOpen", "[A]\n\nRoot=\x81\n", {{3, Kind::Encoding}}},
-        TextCase{"Utf16", std::string("\xFF\xFE[\0A\0]\0", 8), {{1, Kind::NotText}}},
+        // The rest stays UTF-8; the finding is at the first stray byte.
+        TextCase{"Utf8BomWithStrayBytes",
+                 "\xEF\xBB\xBF[A]\nRoot=B\xC3\xBCro\n0b=Gr\xFC\xDF"
+                 "e\n",
+                 {{3, Kind::Encoding}}},
         TextCase{"NulByte", std::string("[A]\nRoot=x\0y\n", 13), {{2, Kind::NotText}}},
+        TextCase{"Utf16WithoutBom", std::string("[\0A\0]\0\n\0", 8), {{1, Kind::NotText}}},
+        // Lines and line ends of UTF-16 are those of the decoded text.
+        TextCase{"Utf16Le", Utf16("[A]\r\nRoot=x\n", false), {{2, Kind::MixedLineEnds}}},
+        TextCase{"Utf16BeNul",
+                 Utf16(std::string_view("[A]\nRoot=x\0y\n", 13), true),
+                 {{2, Kind::NotText}}},
+        TextCase{"LoneCrThroughout", "[A]\rRoot=x\r0b=y\r", {}},
         TextCase{"MixedLineEnds", "[A]\r\nRoot=x\n0b=y\r\n0d=z\n", {{2, Kind::MixedLineEnds}}},
-        // A CR before blanks only is trimmed away; before text it joins two lines.
-        TextCase{"LoneCr", "[A]\nRoot=x\r0b=y\n0d=z\r \nexpand=1\r", {{2, Kind::LoneCr}}}),
+        // CR LF is one line end, a lone CR another.
+        TextCase{"LinesCountedAsTheReaderCounts",
+                 "[A]\r\nRoot=x\r0b=\x81\n0d=z\r\n",
+                 {{2, Kind::MixedLineEnds}, {3, Kind::Encoding}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
