@@ -6,6 +6,7 @@
 #include "rdp/SessionOptions.h"
 #include "tools/Error.h"
 #include "tools/LinuxSystem.h"
+#include "tools/PosixFile.h"
 #include "tools/Shell.h"
 
 #include <QStandardPaths>
@@ -37,27 +38,6 @@ namespace {
     }
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    // Closes now and reports the error close gives (a late write error on some file systems).
-    int Close() {
-        const int rc = ::close(m_fd);
-        m_fd = -1;
-        return rc == 0 ? 0 : errno;
-    }
-
-private:
-    int m_fd;
-};
-
 // The directory, opened so that nothing can swap it under the writes that follow.
 int OpenDirectory(const ConnectionFilePlace& place) {
     if (!place.ownDir)
@@ -80,20 +60,6 @@ int OpenDirectory(const ConnectionFilePlace& place) {
         return -1;
     }
     return fd;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -130,8 +96,8 @@ std::string WriteConnectionFile(const ConnectionFilePlace& place, const std::str
     int err = 0;
     if (!WriteAll(file.get(), text) || ::fsync(file.get()) != 0)
         err = errno;
-    if (const int closeErr = file.Close(); err == 0)
-        err = closeErr;
+    if (!file.Close() && err == 0)
+        err = errno;
     if (err == 0 && ::renameat(dir.get(), temp.c_str(), dir.get(), kConnectionFileName) != 0)
         err = errno;
     if (err != 0) {

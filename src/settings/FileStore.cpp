@@ -1,5 +1,7 @@
 #include "settings/FileStore.h"
 
+#include "tools/PosixFile.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,39 +18,6 @@ namespace {
 
 std::string Why(const std::string& what, int error) {
     return what + ": " + std::strerror(error);
-}
-
-class Fd {
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    // Closes now; false (errno set) when the close reports a failed write.
-    bool Close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
-bool WriteAll(int fd, const std::string& text) {
-    for (size_t done = 0; done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 std::string Directory(const std::string& path) {
@@ -129,10 +98,7 @@ void FileStore::Update(
         ::unlink(tmpPath.c_str());
         throw Failure(Why("nicht ersetzbar", saved));
     }
-    // The rename itself reaches the disk with the directory.
-    Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dirFd.get() >= 0)
-        ::fsync(dirFd.get());
+    SyncDirectory(dir);
 }
 
 } // namespace tavorin

@@ -1,5 +1,7 @@
 #include "update/DiskFiles.h"
 
+#include "tools/PosixFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -16,28 +18,6 @@ bool IsFile(const std::string& path, struct stat& st) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Closes on every way out.
-class Fd {
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    // Closes now, reporting what close reports: a delayed write error shows up here.
-    bool Close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
 bool CopyAll(int in, int out) {
     char buf[64 * 1024];
     for (;;) {
@@ -49,14 +29,8 @@ bool CopyAll(int in, int out) {
                 continue;
             return false;
         }
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return false;
-            done += w;
-        }
+        if (!WriteAll(out, std::string_view(buf, static_cast<size_t>(n))))
+            return false;
     }
 }
 
@@ -101,10 +75,7 @@ bool DiskFiles::ReplaceWithCopy(const std::string& source, const std::string& ta
         ::unlink(temp.c_str());
         return false;
     }
-    // The rename itself reaches the disk with the directory.
-    Fd parent(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (parent.get() >= 0)
-        fsync(parent.get());
+    SyncDirectory(dir);
     return true;
 }
 
