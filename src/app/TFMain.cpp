@@ -197,11 +197,7 @@ void TFMain::ReadStartSettings() {
                     LastSize,
                     FitHeight,
                     FitWidth};
-    bool ok = false;
-    try {
-        ok = tavorin::ReadStartSettings(m_system.store, s);
-    } catch (const std::exception&) {
-    }
+    const bool ok = tavorin::ReadStartGroup(m_system.store, s);
     ConfigName = s.configName;
     dontclose->setChecked(s.dontClose);
     Startrechts->setChecked(s.startrechts);
@@ -222,7 +218,7 @@ void TFMain::LoadHostHistory() {
             rdphost->addItem(Q(host));
     };
     try {
-        tavorin::LoadHostHistory(m_system.store, hosts);
+        tavorin::ReadHostHistory(m_system.store, hosts);
     } catch (...) {
         show();
         rdphost->setCurrentIndex(-1); // the hosts read so far are listed, none is chosen
@@ -245,7 +241,7 @@ void TFMain::ReadClientSettings() {
         }
     };
     try {
-        tavorin::ReadClientSettings(m_system.store, ClientSystemDir(), s);
+        tavorin::ReadClientGroup(m_system.store, ClientSystemDir(), s);
     } catch (...) {
         apply();
         throw;
@@ -264,13 +260,13 @@ void TFMain::LabelStyle(QLabel* label, bool on) {
 }
 
 bool TFMain::SaveHostHistory() {
-    return tavorin::SaveHostHistory(m_system.store, rdphost->currentText().toStdString());
+    return tavorin::WriteHostHistory(m_system.store, rdphost->currentText().toStdString());
 }
 
 void TFMain::SaveSettings() {
-    tavorin::SaveSettings(m_system.store, {Console->isChecked(), nofade->isChecked(), ConfigName,
-                                           dontclose->isChecked(), Startrechts->isChecked(),
-                                           abox->currentIndex(), FitWidth, FitHeight});
+    tavorin::WriteSettings(m_system.store, {Console->isChecked(), nofade->isChecked(), ConfigName,
+                                            dontclose->isChecked(), Startrechts->isChecked(),
+                                            abox->currentIndex(), FitWidth, FitHeight});
 }
 
 void TFMain::LogonNamen1Click() {
@@ -601,7 +597,7 @@ void TFMain::Follow(AfterUpdate after) {
 }
 
 bool TFMain::CheckUpdateDir() {
-    return tavorin::CheckUpdateDir(m_system.dialogs, UpdateDir);
+    return tavorin::EnsureUpdateDir(m_system.dialogs, UpdateDir);
 }
 
 void TFMain::NurProgramm1Click() {

@@ -6,7 +6,7 @@
 
 namespace tavorin {
 
-bool ReadStartSettings(SettingsStore& store, StartSettings& s) {
+bool ReadStartGroup(SettingsStore& store, StartSettings& s) {
     Registry reg(store);
     if (!reg.OpenKey(kSettingsKey, true)) {
         // A store that cannot be read (standard error says why) gives the start values.
@@ -43,7 +43,7 @@ bool ReadStartSettings(SettingsStore& store, StartSettings& s) {
     return true;
 }
 
-void ReadClientSettings(SettingsStore& store, const std::string& clientDir, ClientSettings& s) {
+void ReadClientGroup(SettingsStore& store, const std::string& clientDir, ClientSettings& s) {
     Registry reg(store);
     if (!reg.OpenKey(kSettingsKey, true))
         return;
@@ -57,7 +57,7 @@ void ReadClientSettings(SettingsStore& store, const std::string& clientDir, Clie
     s.labelsSet = true;
 }
 
-void SaveSettings(SettingsStore& store, const CloseSettings& s) {
+void WriteSettings(SettingsStore& store, const CloseSettings& s) {
     Registry reg(store);
     if (!reg.OpenKey(kSettingsKey, true))
         return;
@@ -89,7 +89,7 @@ void WriteMstscPath(SettingsStore& store, const std::string& dir) {
     reg.CloseKey();
 }
 
-void LoadHostHistory(SettingsStore& store, std::vector<std::string>& hosts) {
+void ReadHostHistory(SettingsStore& store, std::vector<std::string>& hosts) {
     Registry reg(store);
     if (!reg.OpenKey(kHostsKey, true))
         return;
@@ -118,7 +118,7 @@ HostSlots UpdateHostHistory(HostSlots slots, const std::string& host) {
     return slots;
 }
 
-bool SaveHostHistory(SettingsStore& store, const std::string& host) {
+bool WriteHostHistory(SettingsStore& store, const std::string& host) {
     Registry reg(store);
     if (!reg.OpenKey(kHostsKey, true))
         return false;

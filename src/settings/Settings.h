@@ -30,7 +30,7 @@ struct StartSettings {
 // Reads the first group into `s` in its order. A value that is not stored keeps what `s` holds
 // (a first start reads without complaint). False when a read failed: a value of the wrong type
 // or unreadable data; what was read before it is in `s`, the rest is left as it was.
-bool ReadStartSettings(SettingsStore& store, StartSettings& s);
+bool ReadStartGroup(SettingsStore& store, StartSettings& s);
 
 // The second group, read at start after the host history.
 struct ClientSettings {
@@ -43,7 +43,7 @@ struct ClientSettings {
 
 // Reads the second group into `s`; an empty or missing "mstscpath" gives `clientDir` (not
 // written back). A failed read throws, with what was read before it in `s`.
-void ReadClientSettings(SettingsStore& store, const std::string& clientDir, ClientSettings& s);
+void ReadClientGroup(SettingsStore& store, const std::string& clientDir, ClientSettings& s);
 
 // What the close writes, in this order.
 struct CloseSettings {
@@ -57,7 +57,7 @@ struct CloseSettings {
     std::int32_t fitHeight = 80;
 };
 // Throws "Fehler beim Setzen der Daten für '%s'" when the store cannot be written.
-void SaveSettings(SettingsStore& store, const CloseSettings& s);
+void WriteSettings(SettingsStore& store, const CloseSettings& s);
 
 // The logon names of the dialog ("User", "Admin") and the client directory ("mstscpath"),
 // written for the next start. Nothing is written when the key cannot be opened.
@@ -72,7 +72,7 @@ using HostSlots = std::array<std::string, kHistorySlots>;
 
 // Appends the stored hosts to `hosts`, slot by slot up to the first empty one. A value of the
 // wrong type throws, with the hosts before it appended.
-void LoadHostHistory(SettingsStore& store, std::vector<std::string>& hosts);
+void ReadHostHistory(SettingsStore& store, std::vector<std::string>& hosts);
 
 // The list after a close with `host` in the box: a host already listed (A-Z compared without
 // regard to case, and only up to the first empty slot) moves to the front in the new letter
@@ -82,7 +82,7 @@ HostSlots UpdateHostHistory(HostSlots slots, const std::string& host);
 // Stores the list updated with `host`, all 20 slots. A host that is empty or only blanks leaves
 // the list as it is. False when the key could not be opened: then the settings are not written
 // either.
-bool SaveHostHistory(SettingsStore& store, const std::string& host);
+bool WriteHostHistory(SettingsStore& store, const std::string& host);
 
 // Removes the stored history; the outcome is not reported.
 void DeleteHostHistory(SettingsStore& store);

@@ -18,7 +18,7 @@ std::int64_t PackFileAge(const std::tm& local) {
     return static_cast<std::int64_t>(date << 16 | time);
 }
 
-bool CheckUpdateDir(UserDialogs& dialogs, std::string& updateDir) {
+bool EnsureUpdateDir(UserDialogs& dialogs, std::string& updateDir) {
     if (updateDir.empty()) {
         std::string chosen;
         if (!dialogs.SelectDirectory("Updateverzeichnis", chosen))

@@ -54,19 +54,19 @@ struct UpdateEnv {
 // Makes sure `updateDir` names a directory ending in "/": an empty one is asked for with the
 // folder browser "Updateverzeichnis". False when the user cancels; `updateDir` then stays empty.
 // A directory already set is taken as it is, without looking whether it exists.
-bool CheckUpdateDir(UserDialogs& dialogs, std::string& updateDir);
+bool EnsureUpdateDir(UserDialogs& dialogs, std::string& updateDir);
 
 // The parameter string of the updater: the new program file, the running one, the set's name.
 std::string ProgramUpdateParams(const std::string& updateDir, const std::string& programFile,
                                 const std::string& configName);
 
-// The program update from `updateDir` (as CheckUpdateDir left it): only when the update
+// The program update from `updateDir` (as EnsureUpdateDir left it): only when the update
 // directory holds a strictly newer program file than the running `programFile`, and the user
 // agrees, the updater of the update directory is started and the launcher ends.
 AfterUpdate UpdateProgram(UpdateEnv& env, const std::string& updateDir,
                           const std::string& programFile, const std::string& configName);
 
-// The configuration update from `updateDir` (as CheckUpdateDir left it): the set's file of the
+// The configuration update from `updateDir` (as EnsureUpdateDir left it): the set's file of the
 // update directory replaces the one in `dataDir` once the user agrees. After the attempt, failed
 // or not, the tree is to be loaded again.
 AfterUpdate UpdateConfiguration(UpdateEnv& env, const std::string& updateDir,

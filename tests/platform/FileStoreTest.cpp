@@ -63,7 +63,7 @@ TEST(FileStore, TheFirstWriteMakesTheDirectoryAndLeavesNoTemporaryFile) {
     test::TempDir dir;
     FileStore store(dir / "config/Quibex/Tavorin.reg");
     EXPECT_FALSE(store.Read());
-    SaveSettings(store, {true, false, "a.ini", false, false, 2, 20, 80});
+    WriteSettings(store, {true, false, "a.ini", false, false, 2, 20, 80});
     ASSERT_TRUE(store.Read());
     EXPECT_NE(store.Read()->find("\"Console\"=dword:00000001\n"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "config/Quibex/Tavorin.reg.tmp"));
@@ -79,12 +79,12 @@ TEST(FileStore, ADirectoryThatCannotBeWrittenKeepsTheStoreAndSaysSo) {
     const int code = InChild(
         [&] {
             FileStore store(path);
-            SaveSettings(store, {false, false, "a.ini", false, false, 1, 20, 80});
+            WriteSettings(store, {false, false, "a.ini", false, false, 1, 20, 80});
             const std::optional<std::string> before = store.Read();
             if (!before || chmod(folder.c_str(), 0555) != 0)
                 return 1;
             try {
-                SaveSettings(store, {true, true, "b.ini", true, true, 5, 30, 90});
+                WriteSettings(store, {true, true, "b.ini", true, true, 5, 30, 90});
                 return 2;
             } catch (const std::exception& e) {
                 if (std::string(e.what()) != "Fehler beim Setzen der Daten für 'Console'")

@@ -74,7 +74,7 @@ TEST(StartSettings, ReadInOrderAFailureKeepsWhatCameBefore) {
         if (row.values)
             store.text = kHeader + kKey + *row.values;
         StartSettings s = before;
-        EXPECT_EQ(ReadStartSettings(store, s), row.ok) << row.what;
+        EXPECT_EQ(ReadStartGroup(store, s), row.ok) << row.what;
         EXPECT_EQ(s, row.expected) << row.what;
         EXPECT_EQ(store.updates, 0) << row.what;
     }
@@ -85,7 +85,7 @@ TEST(StartSettings, AStoreThatCannotBeReadGivesTheStartValuesWithoutComplaint) {
     store.text = "kaputt";
     StartSettings s;
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(ReadStartSettings(store, s));
+    EXPECT_TRUE(ReadStartGroup(store, s));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Zeile 1"), std::string::npos);
     EXPECT_EQ(s, (StartSettings{"tavorin.ini", false, false, "", "", 0, 80, 20}));
     EXPECT_EQ(*store.text, "kaputt");
@@ -118,7 +118,7 @@ TEST(ClientSettings, ReadInOrderAFailureLeavesAndKeepsWhatCameBefore) {
         ClientSettings s;
         std::string error;
         try {
-            ReadClientSettings(store, "/opt/rdp", s);
+            ReadClientGroup(store, "/opt/rdp", s);
         } catch (const std::exception& e) {
             error = e.what();
         }
@@ -127,10 +127,10 @@ TEST(ClientSettings, ReadInOrderAFailureLeavesAndKeepsWhatCameBefore) {
     }
 }
 
-TEST(SaveSettings, TheCloseWritesItsEightValuesInOrder) {
+TEST(WriteSettings, TheCloseWritesItsEightValuesInOrder) {
     test::MemoryStore store;
-    ASSERT_TRUE(SaveHostHistory(store, "srv01"));
-    SaveSettings(store, {false, true, "tavorin.ini", false, true, -1, 20, 80});
+    ASSERT_TRUE(WriteHostHistory(store, "srv01"));
+    WriteSettings(store, {false, true, "tavorin.ini", false, true, -1, 20, 80});
     std::string slots = "\"1\"=\"srv01\"\n";
     for (int k = 2; k <= 20; ++k)
         slots += "\"" + std::to_string(k) + "\"=\"\"\n";
@@ -148,7 +148,7 @@ TEST(SaveSettings, TheCloseWritesItsEightValuesInOrder) {
 
     // Read back as the next start does.
     StartSettings s;
-    EXPECT_TRUE(ReadStartSettings(store, s));
+    EXPECT_TRUE(ReadStartGroup(store, s));
     EXPECT_EQ(s, (StartSettings{"tavorin.ini", false, true, "", "", -1, 80, 20}));
 }
 
@@ -222,7 +222,7 @@ TEST(HostHistory, LoadStopsAtTheFirstEmptySlot) {
         std::vector<std::string> hosts;
         std::string error;
         try {
-            LoadHostHistory(store, hosts);
+            ReadHostHistory(store, hosts);
         } catch (const std::exception& e) {
             error = e.what();
         }
@@ -235,33 +235,33 @@ TEST(HostHistory, LoadStopsAtTheFirstEmptySlot) {
         many += "\"" + std::to_string(i) + "\"=\"h" + std::to_string(i) + "\"\n";
     test::MemoryStore store = Store("", many);
     std::vector<std::string> hosts;
-    LoadHostHistory(store, hosts);
+    ReadHostHistory(store, hosts);
     EXPECT_EQ(hosts.size(), 23u); // no bound at twenty when reading
 }
 
 TEST(HostHistory, SaveWritesAllTwentySlotsAndLeavesTheListForAnEmptyBox) {
     test::MemoryStore store = Store("", "\"1\"=\"A\"\n\"2\"=\"B\"\n\"25\"=\"alt\"\n");
-    ASSERT_TRUE(SaveHostHistory(store, "b"));
+    ASSERT_TRUE(WriteHostHistory(store, "b"));
     std::string expected = kHeader + kKey + kHosts + "\"1\"=\"b\"\n\"2\"=\"A\"\n\"25\"=\"alt\"\n";
     for (int k = 3; k <= 20; ++k)
         expected += "\"" + std::to_string(k) + "\"=\"\"\n";
     EXPECT_EQ(*store.text, expected);
 
     for (const char* blank : {"", "  ", "\t"}) {
-        EXPECT_TRUE(SaveHostHistory(store, blank));
+        EXPECT_TRUE(WriteHostHistory(store, blank));
         EXPECT_EQ(*store.text, expected);
     }
 
     DeleteHostHistory(store);
     EXPECT_EQ(*store.text, kHeader + kKey);
-    ASSERT_TRUE(SaveHostHistory(store, "srv2"));
+    ASSERT_TRUE(WriteHostHistory(store, "srv2"));
     std::vector<std::string> hosts;
-    LoadHostHistory(store, hosts);
+    ReadHostHistory(store, hosts);
     EXPECT_EQ(hosts, std::vector<std::string>{"srv2"});
 
     store.text = "kaputt";
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(SaveHostHistory(store, "srv3"));
+    EXPECT_FALSE(WriteHostHistory(store, "srv3"));
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(*store.text, "kaputt");
 }

@@ -73,7 +73,7 @@ TEST(UpdateDir, AskedForWhenEmptyAndEndsInASlash) {
         test::ScriptedDialogs dialogs;
         dialogs.answers.assign(c.answers.begin(), c.answers.end());
         std::string dir = c.before;
-        EXPECT_EQ(CheckUpdateDir(dialogs, dir), c.result) << c.before;
+        EXPECT_EQ(EnsureUpdateDir(dialogs, dir), c.result) << c.before;
         EXPECT_EQ(dir, c.after) << c.before;
         const std::vector<test::ScriptedDialogs::Shown> browser{
             {"directory", "Updateverzeichnis", "Updateverzeichnis"}};
