@@ -14,7 +14,7 @@
 // keeps the window open); Terminate() ends it without FormClose. Both take effect only after
 // the running handler returns.
 #include "app/Application.h"
-#include "tools/System.h"
+#include "app/System.h"
 #include "tree/TreeFile.h"
 #include "update/DiskFiles.h"
 

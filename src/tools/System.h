@@ -1,7 +1,7 @@
 #pragma once
 // What the program asks of the operating system and of the person in front of it, each behind
 // a small interface. `main` builds the real ones (tools/LinuxSystem.h, app/QtDialogs.h) and
-// hands them to the window; tests hand in fakes (tests/support/Fakes.h).
+// hands them to the window as one set (app/System.h); tests hand in fakes (tests/support/Fakes.h).
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -11,8 +11,6 @@
 #include <vector>
 
 namespace tavorin {
-
-class WindowList; // instance/WindowList.h
 
 // A program to start: what, with which arguments, in which folder ("" is the launcher's own).
 struct StartPlan {
@@ -93,15 +91,6 @@ public:
 
 private:
     std::string m_complaint;
-};
-
-// The set handed to the window. The references outlive it.
-struct System {
-    ProgramStarter& starter;
-    Clock& clock;
-    UserDialogs& dialogs;
-    SettingsStore& store;
-    WindowList& windows;
 };
 
 // Returns once `ms` milliseconds have passed by the clock, handling events meanwhile. The

@@ -1,7 +1,6 @@
 #pragma once
 // Stand-ins for the system interfaces: they record what was asked and answer from a script.
-#include "instance/WindowList.h"
-#include "tools/System.h"
+#include "app/System.h"
 
 #include <deque>
 #include <functional>

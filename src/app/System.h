@@ -1,0 +1,18 @@
+#pragma once
+// The set of system interfaces handed to the window: `main` builds the real ones, tests hand in
+// the fakes of tests/support/Fakes.h.
+#include "instance/WindowList.h"
+#include "tools/System.h"
+
+namespace tavorin {
+
+// The references outlive the window.
+struct System {
+    ProgramStarter& starter;
+    Clock& clock;
+    UserDialogs& dialogs;
+    SettingsStore& store;
+    WindowList& windows;
+};
+
+} // namespace tavorin
