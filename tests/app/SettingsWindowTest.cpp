@@ -5,6 +5,7 @@
 #include "app/Widgets.h"
 #include "settings/Settings.h"
 #include "support/Fakes.h"
+#include "support/WindowFixture.h"
 #include "tools/LinuxSystem.h"
 #include "tools/Mtools.h"
 
@@ -13,7 +14,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
@@ -28,22 +28,12 @@ const std::string kHosts = "\n[HKEY_CURRENT_USER\\Software\\Quibex\\Tavorin\\RDP
 const std::string kUps =
     "Ups - da ist wohl was schief gelaufen. Bitte das Programm beenden und neu starten.";
 
-class Settings : public ::testing::Test {
+class Settings : public test::WindowTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        SetAppTitle(QStringLiteral("Tavorin"));
+        WindowTest::SetUp();
         Write("daten/tavorin.ini", "[Config]\ntsbox=1\nlastsize=1\nfade=0\n[A]\nRoot=Ordner\n");
         Write("daten/buero.ini", "[A]\nRoot=Büro\n");
-    }
-    void Write(const std::string& name, const std::string& text) {
-        const std::string path = dir.path().toStdString() + "/" + name;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-    }
-    std::unique_ptr<TFMain> Start(std::vector<std::string> args = {}) {
-        return std::make_unique<TFMain>(sys.system, std::move(args),
-                                        dir.path().toStdString() + "/");
     }
     // Closes the window as its close button does, and lets the program end.
     static void CloseAndEnd(TFMain& w) {
@@ -69,9 +59,6 @@ protected:
             return std::to_string(reg.ReadInteger(name));
         }
     }
-
-    QTemporaryDir dir;
-    test::FakeSystem sys;
 };
 
 TEST_F(Settings, AFirstStartShowsTheTreeWithStartValuesAndTheCloseStoresThem) {

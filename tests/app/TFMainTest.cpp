@@ -6,6 +6,7 @@
 #include "support/Fakes.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "support/WindowFixture.h"
 #include "support/Xcb.h"
 #include "tools/LinuxSystem.h"
 #include "tools/X11.h"
@@ -50,23 +51,8 @@ const char* kMainSet = "[Config]\nWidth=100\nTitle=Testmenü\nUpdate=/srv/upd\nu
                        "1b=apfel\n1d=?tsc\n1p=/h:srv01\n"
                        "[C]\nRoot=mail\n";
 
-class Window : public ::testing::Test {
+class Window : public test::WindowTest {
 protected:
-    void SetUp() override {
-        SetAppTitle(QStringLiteral("Tavorin"));
-        // The fade-in's pauses hand the events on, as the real clock's do.
-        sys.clock.onProcess = [] { QCoreApplication::processEvents(); };
-    }
-
-    void Write(const std::string& name, const std::string& text) {
-        const std::string path = Program() + name;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-    }
-    std::string Program() const { return dir.path() + "/"; }
-    std::unique_ptr<TFMain> Start(std::vector<std::string> args = {}) {
-        return std::make_unique<TFMain>(sys.system, std::move(args), Program());
-    }
     static std::vector<std::string> TopCaptions(const TFMain& w) {
         std::vector<std::string> out;
         for (int i = 0; i < w.Tree->topLevelItemCount(); ++i)
@@ -121,14 +107,7 @@ protected:
             xcb_get_geometry_reply(conn, xcb_get_geometry(conn, own->root), nullptr));
         return QSize(root->width, root->height);
     }
-    static void ShowActive(TFMain& w) {
-        w.show();
-        w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    }
 
-    test::TempDir dir;
-    test::FakeSystem sys;
     test::ScriptedDialogs& dialogs = sys.dialogs;
 };
 
@@ -809,12 +788,13 @@ TEST_F(Window, FadeInAtThirtyTwoBitsRunsOnceAndLeavesTheWindowOpaque) {
     EXPECT_FALSE(w->FirstActivation);
     EXPECT_EQ(w->Tree->palette().color(QPalette::Base), treeColour);
 
-    // Later activations do not fade again.
+    // Later activations do not fade again: a fade would pause through the clock.
     steps.clear();
+    const int paused = sys.clock.processed;
     auto other = Start();
     ShowActive(*other);
     ShowActive(*w);
-    QTest::qWait(20);
+    EXPECT_EQ(sys.clock.processed, paused);
     EXPECT_TRUE(steps.empty());
 }
 

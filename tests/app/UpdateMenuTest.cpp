@@ -2,12 +2,12 @@
 #include "app/Application.h"
 #include "app/TFMain.h"
 #include "support/Fakes.h"
+#include "support/WindowFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -22,39 +22,25 @@ namespace {
 namespace fs = std::filesystem;
 using Shown = test::ScriptedDialogs::Shown;
 
-class UpdateMenu : public ::testing::Test {
+class UpdateMenu : public test::WindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        SetAppTitle(QStringLiteral("Tavorin"));
-    }
-
-    std::string Root() const { return dir.path().toStdString() + "/"; }
-    std::string Program() const { return Root() + "programm/"; }
+    std::string Root() const { return dir.path() + "/"; }
+    std::string Program() const override { return Root() + "programm/"; }
     std::string Upd() const { return Root() + "upd/"; }
-    std::string Write(const std::string& path, const std::string& text) {
-        fs::create_directories(fs::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
+    // Writes the file at `path`, anywhere under the test's folder.
+    std::string WriteAt(const std::string& path, const std::string& text) {
+        return dir.Write(path.substr(Root().size()), text);
     }
     // An executable that the starter takes for a program; the recording starter never runs it.
     void StandIn(const std::string& path) {
-        fs::permissions(Write(path, "#!/bin/sh\nexit 0\n"), fs::perms::owner_all);
+        fs::permissions(WriteAt(path, "#!/bin/sh\nexit 0\n"), fs::perms::owner_all);
     }
     // The set names the update directory (without its slash) and enables every update entry.
     void WriteSet(const std::string& root) {
-        Write(Program() + "daten/tavorin.ini", "[Config]\nTitle=Testmenü\nfade=0\nupdatetyp=3\n"
-                                               "Update=" +
-                                                   Upd().substr(0, Upd().size() - 1) +
-                                                   "\n[A]\nRoot=" + root + "\n");
-    }
-    std::unique_ptr<TFMain> Start() {
-        return std::make_unique<TFMain>(sys.system, std::vector<std::string>{}, Program());
-    }
-    static void ShowActive(TFMain& w) {
-        w.show();
-        w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        WriteAt(Program() + "daten/tavorin.ini", "[Config]\nTitle=Testmenü\nfade=0\nupdatetyp=3\n"
+                                                 "Update=" +
+                                                     Upd().substr(0, Upd().size() - 1) +
+                                                     "\n[A]\nRoot=" + root + "\n");
     }
     // Runs `act` inside the event loop; true when the program then ended (exit code 0) with
     // the window still open, so FormClose and its writing never ran.
@@ -70,8 +56,6 @@ protected:
         return w.Tree->topLevelItem(0)->text(0).toStdString();
     }
 
-    QTemporaryDir dir;
-    test::FakeSystem sys;
     test::ScriptedDialogs& dialogs = sys.dialogs;
 };
 
@@ -99,7 +83,7 @@ TEST_F(UpdateMenu, ServerFileEditorStartsFromTheUpdateDirectoryAndEnds) {
                                    "Konnte Datei " + Upd() + "tavorin.ini" + " nicht finden!"}}));
     EXPECT_TRUE(sys.starter.started.empty());
 
-    Write(Upd() + "tavorin.ini", "");
+    WriteAt(Upd() + "tavorin.ini", "");
     ShowActive(*w);
     EXPECT_TRUE(EndsWithoutClosing(*w, [&] { w->Serverdateibearbeiten1->trigger(); }));
     EXPECT_EQ(sys.starter.started,
@@ -112,7 +96,7 @@ TEST_F(UpdateMenu, NewerProgramIsHandedToTheUpdaterAndTheLauncherEnds) {
     const std::string running = fs::read_symlink("/proc/self/exe").string();
     struct stat self {};
     ASSERT_EQ(stat(running.c_str(), &self), 0);
-    const std::string update = Write(Upd() + "tavorin", "neu");
+    const std::string update = WriteAt(Upd() + "tavorin", "neu");
     auto setUpdateTime = [&](time_t t) {
         const timespec times[2] = {{t, 0}, {t, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, update.c_str(), times, 0), 0);
@@ -141,8 +125,8 @@ TEST_F(UpdateMenu, ConfigurationUpdateReloadsTheTreeWhateverTheCopyGave) {
     WriteSet("lokal");
     auto w = Start();
     ASSERT_EQ(TopCaption(*w), "lokal");
-    Write(Upd() + "tavorin.ini",
-          "[Config]\nTitle=Neu\nUpdate=/srv/anderswo\nupdatetyp=3\n[A]\nRoot=zentral\n");
+    WriteAt(Upd() + "tavorin.ini",
+            "[Config]\nTitle=Neu\nUpdate=/srv/anderswo\nupdatetyp=3\n[A]\nRoot=zentral\n");
 
     dialogs.answers.push_back({false, ""});
     w->NurKonfiguration1->trigger();
@@ -158,7 +142,7 @@ TEST_F(UpdateMenu, ConfigurationUpdateReloadsTheTreeWhateverTheCopyGave) {
 }
 
 TEST_F(UpdateMenu, EmptyUpdateDirectoryIsAskedForUntilChosen) {
-    Write(Program() + "daten/tavorin.ini", "[Config]\nfade=0\nupdatetyp=3\n[A]\nRoot=a\n");
+    WriteAt(Program() + "daten/tavorin.ini", "[Config]\nfade=0\nupdatetyp=3\n[A]\nRoot=a\n");
     fs::create_directories(Upd());
     auto w = Start();
     const std::vector<Shown> browser{{"directory", "Updateverzeichnis", "Updateverzeichnis"}};
