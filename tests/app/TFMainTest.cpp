@@ -790,9 +790,9 @@ TEST_F(Window, FadeInAtThirtyTwoBitsRunsOnceAndLeavesTheWindowOpaque) {
 
     // Later activations do not fade again: a fade would pause through the clock.
     steps.clear();
-    const int paused = sys.clock.processed;
     auto other = Start();
-    ShowActive(*other);
+    ShowActive(*other); // fades in itself
+    const int paused = sys.clock.processed;
     ShowActive(*w);
     EXPECT_EQ(sys.clock.processed, paused);
     EXPECT_TRUE(steps.empty());
