@@ -1,5 +1,6 @@
 #include "instance/LinuxWindowList.h"
 
+#include "tools/LinuxSystem.h"
 #include "tools/PosixFile.h"
 
 #include <cerrno>
@@ -382,7 +383,7 @@ std::string XcbWindowList::ProgramFile(std::uint32_t pid) {
 }
 
 std::string XcbWindowList::OwnProgramFile() {
-    return ReadLink("/proc/self/exe");
+    return RunningProgramFile();
 }
 
 void XcbWindowList::PresentInstance() {
@@ -428,7 +429,7 @@ std::string SessionWindowList::ProgramFile(std::uint32_t pid) {
 }
 
 std::string SessionWindowList::OwnProgramFile() {
-    return ReadLink("/proc/self/exe");
+    return RunningProgramFile();
 }
 
 bool SessionWindowList::ClaimSessionLock(const std::string& name) {

@@ -6,6 +6,7 @@
 #include <QThread>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <pwd.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -52,6 +53,12 @@ std::string GetMachineName() {
     if (auto dot = name.find('.'); dot != std::string::npos)
         name.resize(dot);
     return name;
+}
+
+std::string RunningProgramFile() {
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : exe.native();
 }
 
 std::string ClientSystemDir() {

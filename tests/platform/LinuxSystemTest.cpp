@@ -59,5 +59,9 @@ TEST(SystemNames, UserAndShortHostName) {
     EXPECT_FALSE(GetLogonUserName().empty());
 }
 
+TEST(RunningProgram, IsThisTestsFile) {
+    EXPECT_EQ(RunningProgramFile(), fs::canonical(TAVORIN_TEST_BINARY).native());
+}
+
 } // namespace
 } // namespace tavorin
