@@ -9,9 +9,7 @@
 #include "tools/PosixFile.h"
 #include "tools/Shell.h"
 
-#include <QStandardPaths>
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <random>
 #include <unistd.h>
@@ -83,11 +81,10 @@ void StartRdpSession(ProgramStarter& starter, const SessionRequest& r, std::stri
 }
 
 void StartPing(ProgramStarter& starter, const std::string& host) {
-    const bool haveAlternative =
-        !QStandardPaths::findExecutable(QStringLiteral("x-terminal-emulator")).isEmpty();
+    const bool haveAlternative = !FindOnPath("x-terminal-emulator").empty();
     const StartPlan plan = PingPlan(haveAlternative ? "x-terminal-emulator" : "xterm", host);
     if (!starter.Start(plan))
-        std::fprintf(stderr, "tavorin: '%s' konnte nicht gestartet werden\n", plan.program.c_str());
+        ReportNotStarted(plan.program);
 }
 
 } // namespace tavorin
