@@ -101,5 +101,20 @@ TEST(SessionLock, RefusesALinkInPlaceOfTheFolder) {
     EXPECT_TRUE(fs::is_empty(tmp / "elsewhere"));
 }
 
+// Another user's file where the lock goes could be held by that user to keep the program from
+// starting: it is not used, and the program runs.
+TEST(SessionLock, AnotherUsersLockFileIsNotUsed) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a file to another user";
+    test::TempDir dir;
+    const std::string file = dir.Write("tavorin.instance.lock", "");
+    ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    fs::permissions(file, fs::perms::all);
+    SessionWindowList first(dir.path());
+    SessionWindowList second(dir.path());
+    EXPECT_TRUE(first.ClaimSessionLock("tavorin"));
+    EXPECT_TRUE(second.ClaimSessionLock("tavorin"));
+}
+
 } // namespace
 } // namespace tavorin
