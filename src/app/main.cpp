@@ -25,10 +25,8 @@ namespace {
 
 // The directory of the program file, ending in "/", byte for byte.
 std::string ProgramDir() {
-    std::error_code error;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error)
-        return exe.parent_path().native() + "/";
+    if (const std::string exe = tavorin::RunningProgramFile(); !exe.empty())
+        return std::filesystem::path(exe).parent_path().native() + "/";
     return QFile::encodeName(QApplication::applicationDirPath()).toStdString() + "/";
 }
 

@@ -39,7 +39,9 @@ Rückgabewert: 0 ohne Befunde, 1 nur Warnungen, 2 Fehler, 3 konnte nicht prüfen
 (z. B. Satz nicht gefunden).
 )";
 
-// The directory of the program file, ending in "/", as tavorin finds its own.
+// The directory of the program file, ending in "/", as tavorin finds its own. Read here, not
+// through the platform library, which would bring the X and GUI libraries into a tool without
+// a window.
 std::string ProgramDir() {
     std::error_code error;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);

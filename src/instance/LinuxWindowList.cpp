@@ -1,5 +1,8 @@
 #include "instance/LinuxWindowList.h"
 
+#include "tools/LinuxSystem.h"
+#include "tools/PosixFile.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -380,7 +383,7 @@ std::string XcbWindowList::ProgramFile(std::uint32_t pid) {
 }
 
 std::string XcbWindowList::OwnProgramFile() {
-    return ReadLink("/proc/self/exe");
+    return RunningProgramFile();
 }
 
 void XcbWindowList::PresentInstance() {
@@ -426,45 +429,32 @@ std::string SessionWindowList::ProgramFile(std::uint32_t pid) {
 }
 
 std::string SessionWindowList::OwnProgramFile() {
-    return ReadLink("/proc/self/exe");
+    return RunningProgramFile();
 }
-
-namespace {
-
-// $XDG_RUNTIME_DIR, else a folder of the user's own under ${TMPDIR:-/tmp} that nobody else
-// can use or swap; "" and a line on standard error when there is none.
-std::string LockFolder() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/')
-        return runtime;
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string dir =
-        std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/tavorin-" + std::to_string(getuid());
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-        std::fprintf(stderr, "tavorin: %s: %s\n", dir.c_str(), std::strerror(errno));
-        return {};
-    }
-    struct stat st {};
-    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
-        (st.st_mode & 077) != 0) {
-        std::fprintf(stderr, "tavorin: %s ist kein eigener Ordner\n", dir.c_str());
-        return {};
-    }
-    return dir;
-}
-
-} // namespace
 
 bool SessionWindowList::ClaimSessionLock(const std::string& name) {
     if (m_fd >= 0)
         return true;
-    const std::string dir = m_lockDir.empty() ? LockFolder() : m_lockDir;
-    if (dir.empty())
+    const RuntimeDir place =
+        m_lockDir.empty() ? RuntimeDirFromEnvironment() : RuntimeDir{m_lockDir};
+    const Fd dir(OpenRuntimeDir(place));
+    if (dir.get() < 0) {
+        std::fprintf(stderr, "tavorin: %s: %s\n", place.dir.c_str(), std::strerror(errno));
         return true;
-    const std::string path = dir + "/" + name + ".instance.lock";
+    }
+    const std::string file = name + ".instance.lock";
+    const std::string path = place.dir + "/" + file;
     // Not inherited: a program started from here must not keep the lock after we end.
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = openat(dir.get(), file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         std::fprintf(stderr, "tavorin: %s: %s\n", path.c_str(), std::strerror(errno));
+        return true;
+    }
+    // A file someone else left there while the folder was open to others could be held by them.
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || st.st_uid != geteuid()) {
+        close(fd);
+        std::fprintf(stderr, "tavorin: %s: %s\n", path.c_str(), std::strerror(EACCES));
         return true;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

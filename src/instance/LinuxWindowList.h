@@ -39,8 +39,8 @@ private:
 
 class SessionWindowList : public WindowList {
 public:
-    // `lockDir`: where the lock files lie; "" chooses $XDG_RUNTIME_DIR, else a folder
-    // "tavorin-<uid>" of the user's own under ${TMPDIR:-/tmp}.
+    // `lockDir`: where the lock files lie; "" chooses the user's private folder
+    // (RuntimeDirFromEnvironment).
     explicit SessionWindowList(std::string lockDir = {});
     ~SessionWindowList() override;
 

@@ -9,13 +9,9 @@
 #include "tools/PosixFile.h"
 #include "tools/Shell.h"
 
-#include <QStandardPaths>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <random>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tavorin {
@@ -38,44 +34,10 @@ namespace {
     }
 }
 
-// The directory, opened so that nothing can swap it under the writes that follow.
-int OpenDirectory(const ConnectionFilePlace& place) {
-    if (!place.ownDir)
-        return ::open(place.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (::mkdir(place.dir.c_str(), 0700) != 0 && errno != EEXIST)
-        return -1;
-    // Not through a symbolic link, and only the user's own: someone else may have made it first.
-    const int fd = ::open(place.dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        struct stat link {};
-        if (::lstat(place.dir.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
-            errno = EACCES;
-        return -1;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() ||
-        ((st.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0)) {
-        ::close(fd);
-        errno = EACCES;
-        return -1;
-    }
-    return fd;
-}
-
 } // namespace
 
-ConnectionFilePlace ConnectionFilePlaceFromEnvironment() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
-        return {runtime, false};
-    const char* tmp = std::getenv("TMPDIR");
-    std::string base = tmp && *tmp ? tmp : "/tmp";
-    if (base.size() > 1 && base.back() == '/')
-        base.pop_back();
-    return {base + "/tavorin-" + std::to_string(::geteuid()), true};
-}
-
 std::string WriteConnectionFile(const ConnectionFilePlace& place, const std::string& text) {
-    const Fd dir(OpenDirectory(place));
+    const Fd dir(OpenRuntimeDir(place));
     if (dir.get() < 0)
         RaiseFileError(errno);
 
@@ -112,19 +74,17 @@ void StartRdpSession(ProgramStarter& starter, const SessionRequest& r, std::stri
         ParseSessionOptions(r.options, {r.userLogon, r.adminLogon, GetLogonUserName()});
     const ScreenChoice screen = ChooseScreen(r.sizeRow, options.standardClient, r.screenWidth,
                                              r.screenHeight, r.fitWidth, r.fitHeight);
-    const std::string path =
-        WriteConnectionFile(ConnectionFilePlaceFromEnvironment(),
-                            ConnectionFileText(ConnectionFileLines(options, screen)));
+    const std::string path = WriteConnectionFile(
+        RuntimeDirFromEnvironment(), ConnectionFileText(ConnectionFileLines(options, screen)));
     const std::string client = ChooseClient(mstscPath, options.standardClient, ClientSystemDir());
     RunWithParams(starter, client, QuoteArgument(path));
 }
 
 void StartPing(ProgramStarter& starter, const std::string& host) {
-    const bool haveAlternative =
-        !QStandardPaths::findExecutable(QStringLiteral("x-terminal-emulator")).isEmpty();
+    const bool haveAlternative = !FindOnPath("x-terminal-emulator").empty();
     const StartPlan plan = PingPlan(haveAlternative ? "x-terminal-emulator" : "xterm", host);
     if (!starter.Start(plan))
-        std::fprintf(stderr, "tavorin: '%s' konnte nicht gestartet werden\n", plan.program.c_str());
+        ReportNotStarted(plan.program);
 }
 
 } // namespace tavorin

@@ -1,6 +1,7 @@
 #pragma once
 // A remote desktop session handed to the client: the connection file written where only the
 // user can read it, and the client started on it. Also the ping of the host box.
+#include "tools/PosixFile.h"
 #include "tools/System.h"
 
 #include <cstdint>
@@ -27,13 +28,8 @@ struct SessionRequest {
 void StartRdpSession(ProgramStarter& starter, const SessionRequest& request,
                      std::string& mstscPath);
 
-// Where the connection file goes: "$XDG_RUNTIME_DIR", else a directory of the program's own
-// under "${TMPDIR:-/tmp}", "tavorin-<uid>", which only the user may enter.
-struct ConnectionFilePlace {
-    std::string dir;
-    bool ownDir = false; // made here when missing, and refused unless it is the user's own
-};
-ConnectionFilePlace ConnectionFilePlaceFromEnvironment();
+// Where the connection file goes: the user's private folder (RuntimeDirFromEnvironment).
+using ConnectionFilePlace = RuntimeDir;
 
 // Replaces "!.rdp" in the place's directory by `text`, mode 0600, and returns its path. The
 // text goes to a new file beside it, is synced and renamed over it: a reader sees the old or

@@ -1,14 +1,15 @@
 #include "tools/LinuxSystem.h"
 
+#include "tools/Shell.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStringList>
 #include <QThread>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <pwd.h>
-#include <string_view>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -54,23 +55,15 @@ std::string GetMachineName() {
     return name;
 }
 
+std::string RunningProgramFile() {
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : exe.native();
+}
+
 std::string ClientSystemDir() {
-    const char* path = std::getenv("PATH");
-    std::string_view rest = path ? path : "";
-    while (!rest.empty()) {
-        const size_t colon = rest.find(':');
-        const std::string dir(rest.substr(0, colon));
-        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-        // A relative entry names no system directory.
-        if (dir.empty() || dir[0] != '/')
-            continue;
-        const std::string file = dir + "/xfreerdp";
-        struct stat st {};
-        if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            ::access(file.c_str(), X_OK) == 0)
-            return dir.size() > 1 && dir.back() == '/' ? dir.substr(0, dir.size() - 1) : dir;
-    }
-    return "/usr/bin";
+    const std::string client = FindOnPath("xfreerdp");
+    return client.empty() ? "/usr/bin" : std::filesystem::path(client).parent_path().native();
 }
 
 } // namespace tavorin

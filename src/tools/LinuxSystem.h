@@ -27,6 +27,10 @@ std::string GetLogonUserName();
 // Short host name, without any domain part ("" when the system cannot tell).
 std::string GetMachineName();
 
+// The full path of the running program's file, from /proc/self/exe ("" when the system cannot
+// tell).
+std::string RunningProgramFile();
+
 // The remote desktop client's system directory: where the first "xfreerdp" on PATH lies, else
 // "/usr/bin"; without a trailing "/".
 std::string ClientSystemDir();

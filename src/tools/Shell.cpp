@@ -1,8 +1,11 @@
 #include "tools/Shell.h"
 
+#include <QFile>
 #include <QStandardPaths>
+#include <QStringList>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string_view>
 #include <sys/stat.h>
@@ -118,7 +121,30 @@ PlanOpen(const std::string& file, const std::string& params,
 }
 
 std::string FindOnPath(const std::string& name) {
-    return QStandardPaths::findExecutable(QString::fromStdString(name)).toStdString();
+    // Absolute entries only: a relative one would find programs by the working folder.
+    QStringList dirs;
+    const char* path = std::getenv("PATH");
+    for (const QString& dir : QFile::decodeName(path ? path : "").split(u':', Qt::SkipEmptyParts))
+        if (dir.startsWith(u'/'))
+            dirs << dir;
+    // Qt searches PATH itself when given no folders.
+    if (dirs.isEmpty())
+        return {};
+    return QFile::encodeName(QStandardPaths::findExecutable(QFile::decodeName(name.c_str()), dirs))
+        .toStdString();
+}
+
+namespace {
+
+void SayFailed(std::string_view what, const std::string& file, const char* reason) {
+    std::fprintf(stderr, "tavorin: %.*s%s'%s' %s\n", static_cast<int>(what.size()), what.data(),
+                 what.empty() ? "" : ": ", file.c_str(), reason);
+}
+
+} // namespace
+
+void ReportNotStarted(const std::string& file, std::string_view what) {
+    SayFailed(what, file, "konnte nicht gestartet werden");
 }
 
 void RunWithParams(ProgramStarter& starter, const std::string& file, const std::string& params,
@@ -126,12 +152,10 @@ void RunWithParams(ProgramStarter& starter, const std::string& file, const std::
     if (file.empty())
         return;
     const std::optional<StartPlan> plan = PlanOpen(file, params, FindOnPath);
-    const char* reason = !plan                   ? "nicht gefunden"
-                         : !starter.Start(*plan) ? "konnte nicht gestartet werden"
-                                                 : nullptr;
-    if (reason)
-        std::fprintf(stderr, "tavorin: %.*s%s'%s' %s\n", static_cast<int>(what.size()), what.data(),
-                     what.empty() ? "" : ": ", file.c_str(), reason);
+    if (!plan)
+        SayFailed(what, file, "nicht gefunden");
+    else if (!starter.Start(*plan))
+        ReportNotStarted(file, what);
 }
 
 void RunFile(ProgramStarter& starter, const std::string& file) {

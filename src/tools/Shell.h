@@ -23,8 +23,13 @@ std::vector<std::string> SplitCommandLine(const std::string& params);
 std::optional<StartPlan> PlanOpen(const std::string& file, const std::string& params,
                                   const std::function<std::string(const std::string&)>& findOnPath);
 
-// The program a bare name starts, found on PATH as RunWithParams finds it; empty for none.
+// The program a bare name starts, found on PATH as RunWithParams finds it: the first absolute
+// entry holding an executable file of that name; empty for none.
 std::string FindOnPath(const std::string& name);
+
+// The line on standard error for a program whose start failed, beginning with `what` (which
+// entry asked) when given.
+void ReportNotStarted(const std::string& file, std::string_view what = {});
 
 // Opens `file` with the parameter string `params` through `starter`, in the launcher's own
 // folder. Nothing is reported to the user; a start that fails (nothing found to open, or the

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,12 +76,6 @@ bool DiskFiles::ReplaceWithCopy(const std::string& source, const std::string& ta
     }
     SyncDirectory(dir);
     return true;
-}
-
-std::string RunningProgramFile() {
-    std::error_code error;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : exe.native();
 }
 
 } // namespace tavorin

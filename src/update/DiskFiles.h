@@ -1,5 +1,5 @@
 #pragma once
-// The update commands' file system: the real files, and the running program's own file.
+// The update commands' file system: the real files.
 #include "update/Update.h"
 
 #include <string>
@@ -15,8 +15,5 @@ public:
     // the permissions of the file it replaces (0644 for a new one).
     bool ReplaceWithCopy(const std::string& source, const std::string& target) override;
 };
-
-// The full path of the running program's file ("" when the system cannot tell).
-std::string RunningProgramFile();
 
 } // namespace tavorin

@@ -8,7 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <climits>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -36,10 +36,9 @@ public:
     int lookups = 0;
 };
 
+// The test's file as the build placed it, not as the process reports it.
 std::string OwnExe() {
-    char buf[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
-    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+    return std::filesystem::canonical(TAVORIN_TEST_BINARY).native();
 }
 
 class AppWindows : public ::testing::Test {
@@ -195,6 +194,7 @@ TEST_F(AppWindows, ExePathIsReadOnceAndTriedAgainWhileEmpty) {
     EXPECT_EQ(live.ExePath(), OwnExe());
     EXPECT_EQ(live.ExePath(), OwnExe());
     EXPECT_EQ(list.lookups, 1);
+    EXPECT_EQ(list.OwnProgramFile(), OwnExe());
 
     TWindowItem& gone = info.AppWindows().Items(1);
     EXPECT_EQ(gone.ExePath(), "");

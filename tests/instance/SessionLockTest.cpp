@@ -1,11 +1,11 @@
 // Without X11 a lock of the session stands in for the windows.
 #include "instance/LinuxWindowList.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
@@ -17,6 +17,8 @@ namespace tavorin {
 namespace {
 
 namespace fs = std::filesystem;
+
+using test::ScopedEnv;
 
 TEST(SessionLock, OneHolderPerProgramFileName) {
     test::TempDir dir;
@@ -59,11 +61,9 @@ TEST(SessionLock, StartedProgramsDoNotInheritIt) {
 // Without XDG_RUNTIME_DIR: a folder of the user's own in TMPDIR, and none that others could use.
 TEST(SessionLock, FallsBackToAPrivateFolderInTmp) {
     test::TempDir tmp;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string savedRuntime = runtime ? runtime : "";
-    unsetenv("XDG_RUNTIME_DIR");
-    setenv("TMPDIR", tmp.path().c_str(), 1);
-    const std::string own = tmp / ("tavorin-" + std::to_string(getuid()));
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+    const ScopedEnv tmpdir("TMPDIR", tmp.path());
+    const std::string own = tmp / ("tavorin-" + std::to_string(geteuid()));
 
     SessionWindowList first;
     SessionWindowList second;
@@ -73,17 +73,47 @@ TEST(SessionLock, FallsBackToAPrivateFolderInTmp) {
     ASSERT_EQ(stat(own.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-    // A folder of that name that everybody may write to is not used: the program runs.
+    // The user's own folder that everybody may write to is closed before the lock goes in.
     fs::remove_all(own);
     fs::create_directory(own);
     fs::permissions(own, fs::perms::all);
     SessionWindowList third;
+    SessionWindowList fourth;
     EXPECT_TRUE(third.ClaimSessionLock("tavorin"));
-    EXPECT_FALSE(fs::exists(own + "/tavorin.instance.lock"));
+    ASSERT_EQ(stat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(fs::exists(own + "/tavorin.instance.lock"));
+    EXPECT_FALSE(fourth.ClaimSessionLock("tavorin"));
+}
 
-    unsetenv("TMPDIR");
-    if (runtime)
-        setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+// A link in place of the folder is never followed: the program runs without the lock.
+TEST(SessionLock, RefusesALinkInPlaceOfTheFolder) {
+    test::TempDir tmp;
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+    const ScopedEnv tmpdir("TMPDIR", tmp.path());
+    fs::create_directory(tmp / "elsewhere");
+    fs::create_directory_symlink(tmp / "elsewhere", tmp / ("tavorin-" + std::to_string(geteuid())));
+
+    SessionWindowList first;
+    SessionWindowList second;
+    EXPECT_TRUE(first.ClaimSessionLock("tavorin"));
+    EXPECT_TRUE(second.ClaimSessionLock("tavorin"));
+    EXPECT_TRUE(fs::is_empty(tmp / "elsewhere"));
+}
+
+// Another user's file where the lock goes could be held by that user to keep the program from
+// starting: it is not used, and the program runs.
+TEST(SessionLock, AnotherUsersLockFileIsNotUsed) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a file to another user";
+    test::TempDir dir;
+    const std::string file = dir.Write("tavorin.instance.lock", "");
+    ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    fs::permissions(file, fs::perms::all);
+    SessionWindowList first(dir.path());
+    SessionWindowList second(dir.path());
+    EXPECT_TRUE(first.ClaimSessionLock("tavorin"));
+    EXPECT_TRUE(second.ClaimSessionLock("tavorin"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "settings/FileStore.h"
 #include "settings/Registry.h"
 #include "settings/Settings.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -42,21 +43,15 @@ int InChild(const std::function<int()>& body, bool unprivileged = false) {
 }
 
 TEST(FileStore, LivesInTheUsersConfigurationDirectory) {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    const std::string savedXdg = xdg ? xdg : "";
-    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-    setenv("HOME", "/home/anna", 1);
-    setenv("XDG_CONFIG_HOME", "/etc/anna", 1);
-    EXPECT_EQ(FileStore::DefaultPath(), "/etc/anna/Quibex/Tavorin.reg");
+    const test::ScopedEnv home("HOME", "/home/anna");
+    {
+        const test::ScopedEnv xdg("XDG_CONFIG_HOME", "/etc/anna");
+        EXPECT_EQ(FileStore::DefaultPath(), "/etc/anna/Quibex/Tavorin.reg");
+    }
     for (const char* unusable : {"", "relativ"}) {
-        setenv("XDG_CONFIG_HOME", unusable, 1);
+        const test::ScopedEnv xdg("XDG_CONFIG_HOME", unusable);
         EXPECT_EQ(FileStore::DefaultPath(), "/home/anna/.config/Quibex/Tavorin.reg") << unusable;
     }
-    setenv("HOME", savedHome.c_str(), 1);
-    if (xdg)
-        setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
-    else
-        unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(FileStore, TheFirstWriteMakesTheDirectoryAndLeavesNoTemporaryFile) {

@@ -1,5 +1,6 @@
 // The real system implementations: real processes, the real clock, the real names.
 #include "tools/LinuxSystem.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,39 @@ TEST(SystemNames, UserAndShortHostName) {
     EXPECT_EQ(machine.find('.'), std::string::npos);
     EXPECT_EQ(std::string(host).rfind(machine, 0), 0u);
     EXPECT_FALSE(GetLogonUserName().empty());
+}
+
+TEST(RunningProgram, IsThisTestsFile) {
+    EXPECT_EQ(RunningProgramFile(), fs::canonical(TAVORIN_TEST_BINARY).native());
+}
+
+// The client's directory is the first absolute PATH entry with an executable "xfreerdp".
+TEST(ClientSystemDir, FirstAbsolutePathEntryWithTheClient) {
+    test::TempDir tmp;
+    for (const char* dir : {"plain", "client", "rel/client", "second"})
+        fs::create_directories(tmp / dir);
+    tmp.Write("plain/xfreerdp", "#!/bin/sh\n"); // not executable
+    for (const char* file : {"client/xfreerdp", "rel/client/xfreerdp", "second/xfreerdp"}) {
+        tmp.Write(file, "#!/bin/sh\n");
+        fs::permissions(tmp / file, fs::perms::owner_all);
+    }
+    const fs::path before = fs::current_path();
+    fs::current_path(tmp / "rel"); // where the relative entry would find a client
+    struct Case {
+        std::string path;
+        std::string dir;
+    };
+    for (const Case& c : std::vector<Case>{
+             {tmp / "plain" + ":" + tmp / "client" + ":" + tmp / "second", tmp / "client"},
+             {"client:" + tmp / "second", tmp / "second"},
+             {tmp / "client/", tmp / "client"},
+             {tmp / "plain", "/usr/bin"},
+             {"", "/usr/bin"},
+         }) {
+        const test::ScopedEnv path("PATH", c.path);
+        EXPECT_EQ(ClientSystemDir(), c.dir) << c.path;
+    }
+    fs::current_path(before);
 }
 
 } // namespace

@@ -49,7 +49,7 @@ std::string Executable(const test::TempDir& dir, const std::string& name) {
 TEST(ConnectionFilePlace, RuntimeDirElsePrivateDirUnderTmp) {
     {
         const ScopedEnv runtime("XDG_RUNTIME_DIR", "/run/user/1234");
-        const ConnectionFilePlace place = ConnectionFilePlaceFromEnvironment();
+        const ConnectionFilePlace place = RuntimeDirFromEnvironment();
         EXPECT_EQ(place.dir, "/run/user/1234");
         EXPECT_FALSE(place.ownDir);
     }
@@ -59,7 +59,7 @@ TEST(ConnectionFilePlace, RuntimeDirElsePrivateDirUnderTmp) {
              {std::nullopt, "/tmp" + own}, {"", "/tmp" + own}, {"/var/tmp/", "/var/tmp" + own}}) {
         const ScopedEnv runtime("XDG_RUNTIME_DIR", "");
         const ScopedEnv tmp("TMPDIR", tmpdir);
-        const ConnectionFilePlace place = ConnectionFilePlaceFromEnvironment();
+        const ConnectionFilePlace place = RuntimeDirFromEnvironment();
         EXPECT_EQ(place.dir, dir);
         EXPECT_TRUE(place.ownDir);
     }

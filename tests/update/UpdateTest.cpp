@@ -269,11 +269,5 @@ TEST_F(UpdateCommands, EditorHandOffs) {
               (std::vector<StartPlan>{{dir / "programm/settavorin", {"technik.ini"}}}));
 }
 
-TEST(RunningProgram, IsThisTestsFile) {
-    const std::string file = RunningProgramFile();
-    EXPECT_EQ(fs::path(file).filename(), "platform_tests");
-    EXPECT_TRUE(fs::equivalent(file, "/proc/self/exe"));
-}
-
 } // namespace
 } // namespace tavorin
