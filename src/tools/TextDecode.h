@@ -52,6 +52,16 @@ std::string LowerAscii(std::string_view text);
 // Equality under that lower-casing, without copies.
 bool EqualFoldingAscii(std::string_view a, std::string_view b);
 
+// Characters with codes 0 to 32 removed at both ends: blanks, tabs, line ends and the other
+// control characters. Bytes of 128 and above stay, so UTF-8 and Windows-1252 text is intact.
+constexpr std::string_view Trim(std::string_view text) {
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
 // The first `maxChars` characters of a UTF-8 text, never cutting a character in half.
 std::string_view Utf8Prefix(std::string_view text, size_t maxChars);
 

@@ -46,5 +46,22 @@ TEST(TextDecode, PrefixNeverSplitsACharacter) {
     EXPECT_EQ(Utf8Prefix("", 3), "");
 }
 
+TEST(TextDecode, TrimTakesCodesUpToBlankFromBothEndsOnly) {
+    using namespace std::string_literals;
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"", ""},
+        {" \t\r\n", ""},
+        {"\0\x01 a b\x1F \0"s, "a b"},                      // control characters, zero too
+        {"\x7F!", "\x7F!"},                                 // DEL and "!" are above code 32
+        {"\xA0\xC3\xA4 \xE4\xFF", "\xA0\xC3\xA4 \xE4\xFF"}, // high bytes are not signed blanks
+        {" a\0b "s, "a\0b"s},                               // inside stays
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Trim(c.in), c.out) << testing::PrintToString(c.in);
+}
+
 } // namespace
 } // namespace tavorin
