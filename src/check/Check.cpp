@@ -103,22 +103,6 @@ bool IsComment(std::string_view name) {
     return !name.empty() && (name.front() == ';' || name.front() == '#');
 }
 
-// "scheme:..." with a scheme of two or more characters, so that "C:\..." is not one.
-bool IsUrl(std::string_view text) {
-    const size_t colon = text.find(':');
-    if (colon == npos || colon < 2)
-        return false;
-    auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    if (!alpha(text[0]))
-        return false;
-    for (size_t i = 1; i < colon; ++i) {
-        const char c = text[i];
-        if (!alpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.')
-            return false;
-    }
-    return true;
-}
-
 bool Exists(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0;
