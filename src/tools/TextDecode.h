@@ -62,6 +62,13 @@ constexpr std::string_view Trim(std::string_view text) {
     return text;
 }
 
+// The file name of a path: what follows the last "/" (empty for a path ending in one), the
+// whole path without one. Bytes as they are: no decoding, no case folding.
+constexpr std::string_view FileNameOf(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 // The first `maxChars` characters of a UTF-8 text, never cutting a character in half.
 std::string_view Utf8Prefix(std::string_view text, size_t maxChars);
 

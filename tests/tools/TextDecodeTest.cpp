@@ -63,5 +63,13 @@ TEST(TextDecode, TrimTakesCodesUpToBlankFromBothEndsOnly) {
         EXPECT_EQ(Trim(c.in), c.out) << testing::PrintToString(c.in);
 }
 
+TEST(TextDecode, FileNameIsWhatFollowsTheLastSlash) {
+    EXPECT_EQ(FileNameOf("/usr/bin/tavorin"), "tavorin");
+    EXPECT_EQ(FileNameOf("tavorin"), "tavorin");
+    EXPECT_EQ(FileNameOf("daten/"), "");
+    EXPECT_EQ(FileNameOf("/"), "");
+    EXPECT_EQ(FileNameOf("a\\b/c\\d.ini"), "c\\d.ini"); // a backslash is part of the name
+}
+
 } // namespace
 } // namespace tavorin
