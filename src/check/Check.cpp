@@ -685,8 +685,8 @@ std::string Shown(const std::string& path) {
     std::string shown;
     size_t start = 0;
     for (size_t slash; (slash = path.find('/', start)) != std::string::npos; start = slash + 1)
-        shown += DecodeTreeText(path.substr(start, slash - start)) + "/";
-    return shown + DecodeTreeText(path.substr(start));
+        shown += DecodeFileName(std::string_view(path).substr(start, slash - start)) + "/";
+    return shown + DecodeFileName(std::string_view(path).substr(start));
 }
 
 // Copies left behind by editors and by hand.

@@ -40,6 +40,11 @@ size_t ByteOrderMarkSize(TreeEncoding encoding);
 // File contents as UTF-8, by the rule above; a byte order mark is dropped.
 std::string DecodeTreeText(std::string bytes);
 
+// A file or folder name as UTF-8: as it is when valid UTF-8, else Windows-1252 (names copied
+// from Windows). Unlike file contents a name never holds UTF-16, so "\xFF\xFE" are two
+// characters, not a byte order mark.
+std::string DecodeFileName(std::string_view name);
+
 // UTF-8 <-> code points. Invalid sequences decode byte by byte as Windows-1252.
 std::u32string DecodeUtf8(std::string_view text);
 std::string EncodeUtf8(std::u32string_view chars);

@@ -71,5 +71,24 @@ TEST(TextDecode, FileNameIsWhatFollowsTheLastSlash) {
     EXPECT_EQ(FileNameOf("a\\b/c\\d.ini"), "c\\d.ini"); // a backslash is part of the name
 }
 
+// A name's first bytes are no byte order mark: a set named "\xFF\xFE..." is not UTF-16.
+TEST(TextDecode, FileNameIsUtf8ElseWindows1252NeverUtf16) {
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"B\xC3\xBCro.ini", "Büro.ini"},
+        {"B\xFCro.ini", "Büro.ini"},
+        {"\xFF\xFEx.ini", "ÿþx.ini"},
+        {"\xFE\xFF", "þÿ"},
+        {"\xEF\xBB\xBFx.ini", "\xEF\xBB\xBFx.ini"}, // valid UTF-8, so kept as it is
+        {"\xEF\xBB\xBF\xFC", "ï»¿ü"},               // not valid UTF-8: every byte a character
+        {"\x80\x81.ini", "€\xC2\x81.ini"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DecodeFileName(c.name), c.shown) << testing::PrintToString(c.name);
+}
+
 } // namespace
 } // namespace tavorin
