@@ -300,7 +300,7 @@ void TFMain::ShowTabs() {
     const QSignalBlocker block(bar); // selecting here is not a tab switch
     m_tabNames = tabs.texts;
     for (const std::string& text : tabs.texts)
-        bar->addTab(Q(DecodeTreeText(text))); // a name from elsewhere may be Windows-1252
+        bar->addTab(Q(DecodeFileName(text)));
     if (tabs.selected >= 0)
         bar->setCurrentIndex(tabs.selected);
     bar->setVisible(bar->count() > 0);

@@ -103,22 +103,6 @@ bool IsComment(std::string_view name) {
     return !name.empty() && (name.front() == ';' || name.front() == '#');
 }
 
-// "scheme:..." with a scheme of two or more characters, so that "C:\..." is not one.
-bool IsUrl(std::string_view text) {
-    const size_t colon = text.find(':');
-    if (colon == npos || colon < 2)
-        return false;
-    auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    if (!alpha(text[0]))
-        return false;
-    for (size_t i = 1; i < colon; ++i) {
-        const char c = text[i];
-        if (!alpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.')
-            return false;
-    }
-    return true;
-}
-
 bool Exists(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0;
@@ -687,11 +671,6 @@ std::string ProgramDirOf(const std::string& dataDir) {
 
 namespace {
 
-std::string NameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The ".ini" names of a folder, which the launcher shows as tabs, in the tabs' order.
 std::vector<std::string> SetNames(const std::string& dataDir) {
     std::vector<std::string> names;
@@ -706,12 +685,12 @@ std::string Shown(const std::string& path) {
     std::string shown;
     size_t start = 0;
     for (size_t slash; (slash = path.find('/', start)) != std::string::npos; start = slash + 1)
-        shown += DecodeTreeText(path.substr(start, slash - start)) + "/";
-    return shown + DecodeTreeText(path.substr(start));
+        shown += DecodeFileName(std::string_view(path).substr(start, slash - start)) + "/";
+    return shown + DecodeFileName(std::string_view(path).substr(start));
 }
 
 // Copies left behind by editors and by hand.
-bool LooksLikeBackup(const std::string& name, const std::string& mainName) {
+bool LooksLikeBackup(std::string_view name, std::string_view mainName) {
     const std::string lower = LowerAscii(name);
     if (lower.ends_with("~") ||
         (!mainName.empty() && lower.starts_with(LowerAscii(mainName) + ".")))
@@ -772,8 +751,8 @@ private:
         // The file the set is named by; of names that differ in case only, the exact one.
         std::string mainPath;
         for (const std::string& path : files)
-            if (NameOf(path) == configName ||
-                (mainPath.empty() && EqualFoldingAscii(NameOf(path), configName)))
+            if (FileNameOf(path) == configName ||
+                (mainPath.empty() && EqualFoldingAscii(FileNameOf(path), configName)))
                 mainPath = path;
         for (const std::string& path : files) {
             if (!m_checked.insert(path).second)
@@ -798,7 +777,7 @@ private:
         for (const std::string& path : files) {
             if (path == mainPath)
                 continue;
-            const std::string name = NameOf(path);
+            const std::string name(FileNameOf(path));
             if (HasIniExtension(path)) {
                 Add(Finding{
                     Shown(path), 1, Severity::Warning, Kind::MergedFile,
@@ -812,7 +791,7 @@ private:
                 if (mainFolders.contains(folder.caption) &&
                     std::find(twice.begin(), twice.end(), folder.caption) == twice.end())
                     twice.push_back(folder.caption);
-            const bool backup = LooksLikeBackup(name, NameOf(mainPath));
+            const bool backup = LooksLikeBackup(name, FileNameOf(mainPath));
             if (!backup && twice.empty())
                 continue; // a file meant to add folders to the set
             std::string text = "diese Datei wird mit dem Satz " + setName + " geladen";
@@ -898,8 +877,9 @@ std::vector<Target> ResolveTargets(const std::vector<std::string>& args,
             wholeDir(ChooseDataDir(arg.ends_with('/') ? arg : arg + "/"));
         } else {
             const size_t slash = arg.rfind('/');
-            targets.push_back(Target{
-                slash == std::string::npos ? "" : arg.substr(0, slash + 1), {NameOf(arg)}, false});
+            targets.push_back(Target{slash == std::string::npos ? "" : arg.substr(0, slash + 1),
+                                     {std::string(FileNameOf(arg))},
+                                     false});
         }
     }
     return targets;

@@ -18,20 +18,6 @@ std::string WindowString(std::string_view text) {
     return std::string(Utf8Prefix(text, kWindowTextChars));
 }
 
-bool IsBlankOrControl(char c) {
-    return static_cast<unsigned char>(c) <= 32;
-}
-
-std::string Trimmed(const std::string& text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && IsBlankOrControl(text[begin]))
-        ++begin;
-    while (end > begin && IsBlankOrControl(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
 } // namespace
 
 bool IsAppWindow(const WindowFacts& window) {
@@ -44,7 +30,7 @@ TWindowItem::TWindowItem(WindowList& windows, const WindowFacts& window)
 
 const std::string& TWindowItem::ExePath() {
     if (FExePath.empty())
-        FExePath = Trimmed(m_windows->ProgramFile(FProcessID));
+        FExePath = std::string(Trim(m_windows->ProgramFile(FProcessID)));
     return FExePath;
 }
 

@@ -6,11 +6,6 @@
 
 namespace tavorin {
 
-std::string_view FileNameOf(std::string_view path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 Tfappinfo::Tfappinfo(WindowList& windows, Clock& clock) : m_windows(windows), m_clock(clock) {
     FormCreate();
 }

@@ -17,9 +17,6 @@ inline constexpr const char* kAlreadyRunningMessage =
     "Dieses Programm ist schon gestartet. Dies ist nicht erlaubt, deshalb beendet sich diese "
     "Instanz";
 
-// The file name of a path: what follows the last "/", the whole path without one.
-std::string_view FileNameOf(std::string_view path);
-
 class Tfappinfo {
 public:
     // Runs FormCreate, which takes the window list once.

@@ -1,4 +1,5 @@
 #include "instance/LinuxWindowList.h"
+#include "tools/XcbReply.h"
 
 #include "tools/LinuxSystem.h"
 #include "tools/PosixFile.h"
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -20,12 +20,6 @@
 namespace tavorin {
 
 namespace {
-
-// Replies owned by RAII.
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <class T> using XcbReply = std::unique_ptr<T, FreeReply>;
 
 std::string ReadLink(const std::string& path) {
     char buf[PATH_MAX];

@@ -1,11 +1,12 @@
 #include "rdp/QuickConnect.h"
 
 #include "rdp/SessionOptions.h"
+#include "tools/TextDecode.h"
 
 namespace tavorin {
 
 std::string QuickConnectOptions(const std::string& hostText, bool console, bool standardClient) {
-    std::string options = "/h:" + std::string(TrimBlanks(hostText)) + " /a:-1";
+    std::string options = "/h:" + std::string(Trim(hostText)) + " /a:-1";
     if (console)
         options += " /c";
     if (standardClient)

@@ -9,23 +9,11 @@ namespace tavorin {
 
 namespace {
 
-bool IsBlank(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
 char UpperAscii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }
 
 } // namespace
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 std::vector<std::string> SplitOptionString(std::string_view options) {
     std::vector<std::string> tokens;
@@ -37,7 +25,7 @@ std::vector<std::string> SplitOptionString(std::string_view options) {
             rest = {};
         } else {
             tokens.emplace_back(rest.substr(0, space + 1));
-            rest = TrimBlanks(rest.substr(space + 1));
+            rest = Trim(rest.substr(space + 1));
         }
     } while (!rest.empty() && tokens.size() < kMaxSessionTokens);
     return tokens;
@@ -47,7 +35,7 @@ std::string OptionValue(std::string_view token) {
     const size_t colon = token.find(':');
     if (colon != std::string_view::npos)
         token.remove_prefix(colon + 1);
-    return std::string(TrimBlanks(Utf8Prefix(token, kMaxOptionValueChars)));
+    return std::string(Trim(Utf8Prefix(token, kMaxOptionValueChars)));
 }
 
 std::string ResolveUserName(const std::string& value, const LogonNames& names) {
@@ -68,7 +56,7 @@ std::int32_t StrToInt(const std::string& text) {
 SessionOptions ParseSessionOptions(std::string_view options, const LogonNames& names) {
     SessionOptions o;
     for (const std::string& raw : SplitOptionString(options)) {
-        const std::string_view token = TrimBlanks(raw);
+        const std::string_view token = Trim(raw);
         if (token.size() < 2)
             continue;
         switch (UpperAscii(token[1])) {

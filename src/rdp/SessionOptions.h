@@ -35,9 +35,6 @@ inline constexpr size_t kMaxSessionTokens = 10;
 // How many characters of a value after its colon count.
 inline constexpr size_t kMaxOptionValueChars = 55;
 
-// Removes leading and trailing characters with codes 0 to 32.
-std::string_view TrimBlanks(std::string_view text);
-
 // Splits at the first space; the rest is trimmed before the next split, so runs of blanks are
 // one separator, while tabs and other control characters inside a token stay in it. Every
 // pass yields one token, so "" gives one empty token. At most kMaxSessionTokens tokens.

@@ -2,8 +2,6 @@
 
 #include "tools/TextDecode.h"
 
-#include <algorithm>
-
 namespace tavorin {
 
 bool ReadStartGroup(SettingsStore& store, StartSettings& s) {
@@ -123,8 +121,7 @@ bool WriteHostHistory(SettingsStore& store, const std::string& host) {
     if (!reg.OpenKey(kHostsKey, true))
         return false;
     // A box left empty must not put an empty slot in front, which would hide the whole list.
-    if (std::all_of(host.begin(), host.end(),
-                    [](char c) { return static_cast<unsigned char>(c) <= 32; }))
+    if (Trim(host).empty())
         return true;
     HostSlots slots;
     for (int k = 1; k <= kHistorySlots; ++k)

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QStringList>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -82,23 +81,18 @@ bool IsExecutableFile(const std::string& path) {
 
 } // namespace
 
-namespace {
-
-// "https:", "mailto:", "smb:"; one letter before the colon is a Windows drive, not a scheme.
-bool IsUrl(const std::string& file) {
-    const size_t colon = file.find(':');
-    if (colon == std::string::npos || colon < 2 ||
-        !std::isalpha(static_cast<unsigned char>(file[0])))
+bool IsUrl(std::string_view text) {
+    const auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon < 2 || !alpha(text[0]))
         return false;
     for (size_t i = 1; i < colon; ++i) {
-        const auto c = static_cast<unsigned char>(file[i]);
-        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
+        const char c = text[i];
+        if (!alpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.')
             return false;
     }
     return true;
 }
-
-} // namespace
 
 std::optional<StartPlan>
 PlanOpen(const std::string& file, const std::string& params,

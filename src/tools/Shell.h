@@ -16,6 +16,11 @@ namespace tavorin {
 // the quotes, and 2n+1 give n and a literal quote. No shell ever sees the text.
 std::vector<std::string> SplitCommandLine(const std::string& params);
 
+// "https:", "mailto:", "smb:": an ASCII letter, then ASCII letters, digits, "+", "-" or "."
+// up to the first colon. One letter before the colon is a Windows drive, not a scheme. ASCII
+// only, whatever the locale, so that tavorin-check decides as the launcher does.
+bool IsUrl(std::string_view text);
+
 // How `file` is opened: a path with the execute bit that holds a binary or a script ("#!"), or
 // a bare name that `findOnPath` resolves, starts as a program with `params` split into
 // arguments; an existing document or folder, or a URL ("https:", "mailto:", ...), goes to the

@@ -180,6 +180,10 @@ size_t ByteOrderMarkSize(TreeEncoding encoding) {
     return 0;
 }
 
+std::string DecodeFileName(std::string_view name) {
+    return IsValidUtf8(name) ? std::string(name) : Cp1252ToUtf8(name);
+}
+
 std::string DecodeTreeText(std::string bytes) {
     const TreeEncoding encoding = TreeEncodingOf(bytes);
     const std::string_view rest = std::string_view(bytes).substr(ByteOrderMarkSize(encoding));

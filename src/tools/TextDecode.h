@@ -40,6 +40,11 @@ size_t ByteOrderMarkSize(TreeEncoding encoding);
 // File contents as UTF-8, by the rule above; a byte order mark is dropped.
 std::string DecodeTreeText(std::string bytes);
 
+// A file or folder name as UTF-8: as it is when valid UTF-8, else Windows-1252 (names copied
+// from Windows). Unlike file contents a name never holds UTF-16, so "\xFF\xFE" are two
+// characters, not a byte order mark.
+std::string DecodeFileName(std::string_view name);
+
 // UTF-8 <-> code points. Invalid sequences decode byte by byte as Windows-1252.
 std::u32string DecodeUtf8(std::string_view text);
 std::string EncodeUtf8(std::u32string_view chars);
@@ -51,6 +56,23 @@ inline char LowerAscii(char c) {
 std::string LowerAscii(std::string_view text);
 // Equality under that lower-casing, without copies.
 bool EqualFoldingAscii(std::string_view a, std::string_view b);
+
+// Characters with codes 0 to 32 removed at both ends: blanks, tabs, line ends and the other
+// control characters. Bytes of 128 and above stay, so UTF-8 and Windows-1252 text is intact.
+constexpr std::string_view Trim(std::string_view text) {
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+// The file name of a path: what follows the last "/" (empty for a path ending in one), the
+// whole path without one. Bytes as they are: no decoding, no case folding.
+constexpr std::string_view FileNameOf(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
 
 // The first `maxChars` characters of a UTF-8 text, never cutting a character in half.
 std::string_view Utf8Prefix(std::string_view text, size_t maxChars);

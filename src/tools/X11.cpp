@@ -1,12 +1,12 @@
 // What the program asks of the X server directly; xcb stays inside this file.
 #include "tools/X11.h"
+#include "tools/XcbReply.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <xcb/xcb.h>
 
 namespace tavorin {
@@ -18,11 +18,6 @@ xcb_connection_t* Connection() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
 }
-
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <class T> using Reply = std::unique_ptr<T, FreeReply>;
 
 // Bits per pixel of the pixmap format that matches the depth of the display's own screen
 // (":0.1" is the second one).
@@ -72,9 +67,9 @@ void SetTaskbarText(std::uintptr_t window, const std::string& text) {
     };
     const xcb_intern_atom_cookie_t iconName = intern("_NET_WM_ICON_NAME");
     const xcb_intern_atom_cookie_t utf8 = intern("UTF8_STRING");
-    const Reply<xcb_intern_atom_reply_t> iconNameAtom(
+    const XcbReply<xcb_intern_atom_reply_t> iconNameAtom(
         xcb_intern_atom_reply(conn, iconName, nullptr));
-    const Reply<xcb_intern_atom_reply_t> utf8Atom(xcb_intern_atom_reply(conn, utf8, nullptr));
+    const XcbReply<xcb_intern_atom_reply_t> utf8Atom(xcb_intern_atom_reply(conn, utf8, nullptr));
     if (!iconNameAtom || !utf8Atom)
         return;
     xcb_change_property(conn, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window),
@@ -88,7 +83,7 @@ void SyncWithServer() {
     if (!conn)
         return;
     // A request with a reply: the server answers it after everything sent before it.
-    const Reply<xcb_get_input_focus_reply_t> done(
+    const XcbReply<xcb_get_input_focus_reply_t> done(
         xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
 }
 
@@ -96,11 +91,11 @@ DeviceSize RootSize(std::uintptr_t window) {
     xcb_connection_t* conn = Connection();
     if (!conn || !window)
         return {};
-    const Reply<xcb_get_geometry_reply_t> own(xcb_get_geometry_reply(
+    const XcbReply<xcb_get_geometry_reply_t> own(xcb_get_geometry_reply(
         conn, xcb_get_geometry(conn, static_cast<xcb_window_t>(window)), nullptr));
     if (!own)
         return {};
-    const Reply<xcb_get_geometry_reply_t> root(
+    const XcbReply<xcb_get_geometry_reply_t> root(
         xcb_get_geometry_reply(conn, xcb_get_geometry(conn, own->root), nullptr));
     return root ? DeviceSize{root->width, root->height} : DeviceSize{};
 }
@@ -111,18 +106,18 @@ void PlaceFrame(std::uintptr_t window, int left, int top, int width, int height)
         return;
     const auto id = static_cast<xcb_window_t>(window);
     const char name[] = "_NET_FRAME_EXTENTS";
-    const Reply<xcb_intern_atom_reply_t> atom(
+    const XcbReply<xcb_intern_atom_reply_t> atom(
         xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 1, sizeof name - 1, name), nullptr));
     std::uint32_t extents[4] = {}; // left, right, top, bottom
     if (atom && atom->atom != XCB_ATOM_NONE) {
-        const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
             conn, xcb_get_property(conn, 0, id, atom->atom, XCB_ATOM_CARDINAL, 0, 4), nullptr));
         if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 16)
             std::memcpy(extents, xcb_get_property_value(reply.get()), sizeof extents);
     }
     // Under a scale such as 1.5 Qt announces resize steps of 2 pixels, to which the window
     // manager would round the width; placed to the pixel, the window needs none.
-    const Reply<xcb_get_property_reply_t> hints(xcb_get_property_reply(
+    const XcbReply<xcb_get_property_reply_t> hints(xcb_get_property_reply(
         conn,
         xcb_get_property(conn, 0, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18),
         nullptr));

@@ -4,6 +4,8 @@
 // ignored; a value in a pair of matching double or single quotes loses them; a value keeps at
 // most 2047 characters; the first of several equal sections or keys counts; a missing file,
 // section or key gives the caller's default, while an empty value gives empty text.
+#include "tools/TextDecode.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,25 +29,16 @@ struct IniLine {
     std::string_view value; // trimmed, without a matching pair of quotes, not yet cut
 };
 
-// Characters with codes 0 to 32 removed at both ends.
-inline std::string_view TrimIniBlanks(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
-        s.remove_suffix(1);
-    return s;
-}
-
 inline IniLine ParseIniLine(std::string_view raw) {
     IniLine l;
-    const std::string_view line = TrimIniBlanks(raw);
+    const std::string_view line = Trim(raw);
     if (line.empty())
         return l;
     if (line.front() == '[') {
         const size_t close = line.find(']');
         if (close != std::string_view::npos) {
             l.kind = IniLine::Kind::Section;
-            l.name = TrimIniBlanks(line.substr(1, close - 1));
+            l.name = Trim(line.substr(1, close - 1));
             return l;
         }
     }
@@ -56,8 +49,8 @@ inline IniLine ParseIniLine(std::string_view raw) {
         return l;
     }
     l.kind = IniLine::Kind::Value;
-    l.name = TrimIniBlanks(line.substr(0, eq));
-    std::string_view value = TrimIniBlanks(line.substr(eq + 1));
+    l.name = Trim(line.substr(0, eq));
+    std::string_view value = Trim(line.substr(eq + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front())
         value = value.substr(1, value.size() - 2);

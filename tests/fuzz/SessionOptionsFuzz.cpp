@@ -78,12 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(SplitCommandLine(QuoteArgument(input)) == std::vector<std::string>{input});
 
     // The host box: a host without blanks inside keeps both toggles.
-    const std::string_view host = TrimBlanks(input);
+    const std::string_view host = Trim(input);
     if (host.find(' ') == std::string_view::npos) {
         const SessionOptions quick =
             ParseSessionOptions(QuickConnectOptions(input, true, false), names);
         Require(quick.console && !quick.standardClient);
-        Require(quick.host == std::string(TrimBlanks(Utf8Prefix(host, kMaxOptionValueChars))));
+        Require(quick.host == std::string(Trim(Utf8Prefix(host, kMaxOptionValueChars))));
     }
     return 0;
 }

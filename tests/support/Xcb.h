@@ -1,17 +1,14 @@
 #pragma once
 // Asking the X server from tests and benchmarks: replies owned by RAII, atoms and properties.
-#include <cstdlib>
+#include "tools/XcbReply.h"
+
 #include <cstring>
-#include <memory>
 #include <string>
 #include <xcb/xcb.h>
 
 namespace tavorin::test {
 
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <class T> using XcbReply = std::unique_ptr<T, FreeReply>;
+using tavorin::XcbReply;
 
 inline xcb_atom_t InternAtom(xcb_connection_t* conn, const char* name) {
     const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(

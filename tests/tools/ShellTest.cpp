@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -39,6 +40,37 @@ TEST(SplitCommandLine, WindowsRules) {
          }) {
         EXPECT_EQ(SplitCommandLine(c.params), c.args) << c.params;
     }
+}
+
+// The launcher and tavorin-check share this decision. Qt sets the locale from the
+// environment, and under a Latin-1 one "é" is a letter to std::isalpha: only ASCII counts.
+TEST(IsUrl, SchemeOfAsciiLettersDigitsAndPlusMinusDot) {
+    const struct {
+        const char* text;
+        bool url;
+    } cases[] = {
+        {"https://intranet/", true},
+        {"mailto:it@example.org", true},
+        {"svn+ssh://host/x", true},
+        {"x-y.z9:rest", true},
+        {"ab:", true},                   // two characters are a scheme
+        {"C:\\Programme\\x.exe", false}, // one is a drive
+        {":x", false},
+        {"kein URL", false},
+        {"9p:x", false}, // starts with a digit
+        {"ht tp:x", false},
+        {"\xE9t\xE9:x", false}, // Latin-1 letters
+        {"f\xFCr:x", false},
+        {"caf\xC3\xA9:x", false}, // UTF-8 letters
+        {"", false},
+    };
+    for (const char* locale : {"C", "de_DE.ISO-8859-1", "de_DE", "en_US.ISO-8859-1"}) {
+        if (!std::setlocale(LC_CTYPE, locale))
+            continue;
+        for (const auto& c : cases)
+            EXPECT_EQ(IsUrl(c.text), c.url) << c.text << " under " << locale;
+    }
+    std::setlocale(LC_CTYPE, "C");
 }
 
 class ShellDir : public ::testing::Test {

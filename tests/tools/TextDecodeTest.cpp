@@ -46,5 +46,49 @@ TEST(TextDecode, PrefixNeverSplitsACharacter) {
     EXPECT_EQ(Utf8Prefix("", 3), "");
 }
 
+TEST(TextDecode, TrimTakesCodesUpToBlankFromBothEndsOnly) {
+    using namespace std::string_literals;
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"", ""},
+        {" \t\r\n", ""},
+        {"\0\x01 a b\x1F \0"s, "a b"},                      // control characters, zero too
+        {"\x7F!", "\x7F!"},                                 // DEL and "!" are above code 32
+        {"\xA0\xC3\xA4 \xE4\xFF", "\xA0\xC3\xA4 \xE4\xFF"}, // high bytes are not signed blanks
+        {" a\0b "s, "a\0b"s},                               // inside stays
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Trim(c.in), c.out) << testing::PrintToString(c.in);
+}
+
+TEST(TextDecode, FileNameIsWhatFollowsTheLastSlash) {
+    EXPECT_EQ(FileNameOf("/usr/bin/tavorin"), "tavorin");
+    EXPECT_EQ(FileNameOf("tavorin"), "tavorin");
+    EXPECT_EQ(FileNameOf("daten/"), "");
+    EXPECT_EQ(FileNameOf("/"), "");
+    EXPECT_EQ(FileNameOf("a\\b/c\\d.ini"), "c\\d.ini"); // a backslash is part of the name
+}
+
+// A name's first bytes are no byte order mark: a set named "\xFF\xFE..." is not UTF-16.
+TEST(TextDecode, FileNameIsUtf8ElseWindows1252NeverUtf16) {
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"B\xC3\xBCro.ini", "Büro.ini"},
+        {"B\xFCro.ini", "Büro.ini"},
+        {"\xFF\xFEx.ini", "ÿþx.ini"},
+        {"\xFE\xFF", "þÿ"},
+        {"\xEF\xBB\xBFx.ini", "\xEF\xBB\xBFx.ini"}, // valid UTF-8, so kept as it is
+        {"\xEF\xBB\xBF\xFC", "ï»¿ü"},               // not valid UTF-8: every byte a character
+        {"\x80\x81.ini", "€\xC2\x81.ini"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DecodeFileName(c.name), c.shown) << testing::PrintToString(c.name);
+}
+
 } // namespace
 } // namespace tavorin
