@@ -1,5 +1,6 @@
 // Any bytes as the settings store's file: the parser must neither crash nor accept what it
 // cannot write back, and what it writes must read back as the same store.
+#include "FuzzCheck.h"
 #include "settings/RegFile.h"
 #include "tools/TextDecode.h"
 
@@ -8,10 +9,8 @@
 
 namespace {
 
-void Require(bool ok) {
-    if (!ok)
-        std::abort();
-}
+using fuzz::CodePoints;
+using fuzz::Require;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // Any bytes as an option string: the parser must neither crash nor break what it promises, and
 // the connection file made from its result must keep one setting per line.
+#include "FuzzCheck.h"
 #include "rdp/ConnectionFile.h"
 #include "rdp/QuickConnect.h"
 #include "rdp/SessionOptions.h"
@@ -12,17 +13,8 @@
 
 namespace {
 
-void Require(bool ok) {
-    if (!ok)
-        std::abort();
-}
-
-size_t CodePoints(const std::string& utf8) {
-    size_t n = 0;
-    for (unsigned char c : utf8)
-        n += (c & 0xC0) != 0x80;
-    return n;
-}
+using fuzz::CodePoints;
+using fuzz::Require;
 
 bool Trimmed(const std::string& s) {
     return s.empty() || (static_cast<unsigned char>(s.front()) > ' ' &&

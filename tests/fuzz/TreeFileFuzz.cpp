@@ -1,4 +1,5 @@
 // Any bytes as a tree file: the reader must neither crash nor break the rules it promises.
+#include "FuzzCheck.h"
 #include "tools/Mtools.h"
 #include "tools/TextDecode.h"
 #include "tree/IniFile.h"
@@ -9,17 +10,8 @@
 
 namespace {
 
-void Require(bool ok) {
-    if (!ok)
-        std::abort();
-}
-
-size_t CodePoints(const std::string& utf8) {
-    size_t n = 0;
-    for (unsigned char c : utf8)
-        n += (c & 0xC0) != 0x80;
-    return n;
-}
+using fuzz::CodePoints;
+using fuzz::Require;
 
 // What the reader hands on is text the rest of the program can take as UTF-8, within the
 // value length limit.
