@@ -153,7 +153,10 @@ bool TFMain::event(QEvent* e) {
         // The window manager has framed the window by now; place the frame, once.
         if (windowHandle() && windowHandle()->frameMargins() != m_fittedFrame)
             FitFrameToOuter();
-        Guarded([this] { FormActivate(); });
+        // After the activation is complete: Qt gives the focus back only once this event is
+        // handled, and keys typed during the fade would otherwise reach no control.
+        QMetaObject::invokeMethod(
+            this, [this] { Guarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
     }
     return handled;
 }

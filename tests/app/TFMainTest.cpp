@@ -792,10 +792,34 @@ TEST_F(Window, FadeInAtThirtyTwoBitsRunsOnceAndLeavesTheWindowOpaque) {
     steps.clear();
     auto other = Start();
     ShowActive(*other); // fades in itself
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !other->FirstActivation && other->windowOpacity() == 1.0; }));
     const int paused = sys.clock.processed;
     ShowActive(*w);
     EXPECT_EQ(sys.clock.processed, paused);
     EXPECT_TRUE(steps.empty());
+}
+
+// The fade-in takes about a second; what the user types meanwhile reaches the focused control.
+TEST_F(Window, KeysTypedDuringTheFadeInReachTheTree) {
+    if (ScreenColorDepth() != 32)
+        GTEST_SKIP() << "needs a 32 bits-per-pixel screen";
+    Write("daten/tavorin.ini", "[Config]\nfade=1\n[A]\nRoot=a\n");
+    auto w = Start();
+    w->Tree->setFocus();
+    bool typed = false;
+    sys.clock.onProcess = [&] {
+        if (!typed && w->windowOpacity() < 1.0) {
+            typed = true; // once, in the middle of the fade, as the window system delivers it
+            QTest::keyClick(w->windowHandle(), Qt::Key_I, Qt::ControlModifier);
+        }
+        QCoreApplication::processEvents();
+    };
+    ShowActive(*w);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->FirstActivation && w->windowOpacity() == 1.0; }));
+    EXPECT_TRUE(typed);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, "information"); // Ctrl+I: the version dialog
 }
 
 TEST_F(Window, FadeInIsSuppressedByTheConfigAndByTheMenu) {
@@ -823,8 +847,9 @@ TEST_F(Window, BelowThirtyTwoBitsTheTreeTakesTheFixedColour) {
     Write("daten/tavorin.ini", "[Config]\nfade=1\n[A]\nRoot=a\n");
     auto w = Start();
     ShowActive(*w);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return w->Tree->palette().color(QPalette::Base) == QColor(212, 208, 200); }));
     EXPECT_TRUE(w->FirstActivation);
-    EXPECT_EQ(w->Tree->palette().color(QPalette::Base), QColor(212, 208, 200));
 }
 
 } // namespace

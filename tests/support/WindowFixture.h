@@ -37,6 +37,7 @@ protected:
         w.show();
         w.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        QCoreApplication::processEvents(); // what the activation started, the fade-in among it
     }
 
     TempDir dir;
