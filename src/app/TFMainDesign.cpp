@@ -229,34 +229,27 @@ void TFMain::BuildMenus() {
     popupOn(gordp, rdpmenu);
     popupOn(SpeedButton1, Menu1);
 
-    connect(rdpbox, &QAction::triggered, this, [this] { Guarded([this] { rdpboxClick(); }); });
-    connect(Beenden1, &QAction::triggered, this, [this] { Guarded([this] { Beenden1Click(); }); });
-    connect(LogonNamen1, &QAction::triggered, this,
-            [this] { Guarded([this] { LogonNamen1Click(); }); });
-    connect(MSTSCPfadVista1, &QAction::triggered, this,
-            [this] { Guarded([this] { MSTSCPfadVista1Click(); }); });
-    connect(HostListelschen1, &QAction::triggered, this,
-            [this] { Guarded([this] { HostListelschen1Click(); }); });
-    connect(NurProgramm1, &QAction::triggered, this,
-            [this] { Guarded([this] { NurProgramm1Click(); }); });
-    connect(NurKonfiguration1, &QAction::triggered, this,
-            [this] { Guarded([this] { NurKonfiguration1Click(); }); });
-    connect(Serverdateibearbeiten1, &QAction::triggered, this,
-            [this] { Guarded([this] { Serverdateibearbeiten1Click(); }); });
-    connect(Bearbeiten1, &QAction::triggered, this,
-            [this] { Guarded([this] { Bearbeiten1Click(); }); });
-    connect(Programmpfadffnen1, &QAction::triggered, this,
-            [this] { Guarded([this] { Programmpfadffnen1Click(); }); });
-    connect(VersionsInfo1, &QAction::triggered, this,
-            [this] { Guarded([this] { VersionsInfo1Click(); }); });
-    connect(Console, &QAction::triggered, this, [this] { Guarded([this] { ConsoleClick(); }); });
-    connect(StandardRDP, &QAction::triggered, this,
-            [this] { Guarded([this] { StandardRDPClick(); }); });
-    connect(Ping1, &QAction::triggered, this, [this] { Guarded([this] { Ping1Click(); }); });
-    connect(WindowFitKorrektur1, &QAction::triggered, this,
-            [this] { Guarded([this] { WindowFitKorrektur1Click(); }); });
-    connect(alterRDPClient1, &QAction::triggered, this,
-            [this] { Guarded([this] { gordpClick(); }); });
+    // Each menu entry runs its handler guarded.
+    const auto handle = [this](QAction* action, void (TFMain::*handler)()) {
+        connect(action, &QAction::triggered, this,
+                [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+    };
+    handle(rdpbox, &TFMain::rdpboxClick);
+    handle(Beenden1, &TFMain::Beenden1Click);
+    handle(LogonNamen1, &TFMain::LogonNamen1Click);
+    handle(MSTSCPfadVista1, &TFMain::MSTSCPfadVista1Click);
+    handle(HostListelschen1, &TFMain::HostListelschen1Click);
+    handle(NurProgramm1, &TFMain::NurProgramm1Click);
+    handle(NurKonfiguration1, &TFMain::NurKonfiguration1Click);
+    handle(Serverdateibearbeiten1, &TFMain::Serverdateibearbeiten1Click);
+    handle(Bearbeiten1, &TFMain::Bearbeiten1Click);
+    handle(Programmpfadffnen1, &TFMain::Programmpfadffnen1Click);
+    handle(VersionsInfo1, &TFMain::VersionsInfo1Click);
+    handle(Console, &TFMain::ConsoleClick);
+    handle(StandardRDP, &TFMain::StandardRDPClick);
+    handle(Ping1, &TFMain::Ping1Click);
+    handle(WindowFitKorrektur1, &TFMain::WindowFitKorrektur1Click);
+    handle(alterRDPClient1, &TFMain::gordpClick);
     // The same as F12 in the host box: the standard client on, then connect.
     connect(neuerRDPClient1, &QAction::triggered, this,
             [this] { Guarded([this] { rdphostKeyDown(Qt::Key_F12); }); });
