@@ -1,8 +1,8 @@
 // Loading a large configuration set into the tree: 3 files x 26 folders x 400 entries, with
 // German captions in random order, read, sorted and shown by the real loader.
-#include "app/Application.h"
-#include "app/TFMain.h"
-#include "support/Fakes.h"
+#include "Application.h"
+#include "TFMain.h"
+#include "support/FakeSystem.h"
 #include "tree/ConfigSets.h"
 #include "tree/TreeFile.h"
 

@@ -1,8 +1,8 @@
 // Quick connect: from Enter in the host box to the client's start. The option string is built
 // and parsed, the size chosen, the connection file written, synced and renamed into place, and
 // a stand-in client spawned by the real starter; the window closes as after every connect.
-#include "app/Application.h"
-#include "app/TFMain.h"
+#include "Application.h"
+#include "TFMain.h"
 #include "support/Fakes.h"
 #include "tools/LinuxSystem.h"
 

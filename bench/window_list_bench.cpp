@@ -3,8 +3,8 @@
 // run under tests/xvfb-run.sh (with --wm for the client list of a window manager).
 #include "instance/AppInfo.h"
 #include "instance/Checkapp.h"
-#include "instance/LinuxWindowList.h"
 #include "support/XWindows.h"
+#include "x11/XcbWindowList.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "check/Check.h"
+#include "Check.h"
 
 #include "rdp/SessionOptions.h"
 #include "tools/Error.h"

@@ -1,5 +1,5 @@
 // tavorin-check: checks configuration sets before they go out to the workstations.
-#include "check/Check.h"
+#include "Check.h"
 #include "tools/Shell.h"
 #include "tree/ConfigSets.h"
 

@@ -1,4 +1,4 @@
-#include "check/Check.h"
+#include "Check.h"
 #include "support/TempDir.h"
 #include "tree/IniFile.h"
 #include "tree/TreeFile.h"

@@ -1,6 +1,7 @@
 #pragma once
 // Stand-ins for the system interfaces: they record what was asked and answer from a script.
-#include "app/System.h"
+#include "instance/WindowList.h"
+#include "tools/System.h"
 
 #include <deque>
 #include <functional>
@@ -165,16 +166,6 @@ public:
     int listed = 0;
     int lookups = 0;
     std::vector<std::string> claimed;
-};
-
-// The fakes together, as the window takes them.
-struct FakeSystem {
-    RecordingStarter starter;
-    FakeClock clock;
-    ScriptedDialogs dialogs;
-    MemoryStore store;
-    FakeWindowList windows;
-    System system{starter, clock, dialogs, store, windows};
 };
 
 } // namespace tavorin::test

@@ -1,9 +1,9 @@
 #pragma once
 // The main window in-process: a program directory of its own, the recording fakes, and the
 // window built on them.
-#include "app/Application.h"
-#include "app/TFMain.h"
-#include "support/Fakes.h"
+#include "Application.h"
+#include "TFMain.h"
+#include "support/FakeSystem.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 // Asking the X server from tests and benchmarks: replies owned by RAII, atoms and properties.
-#include "tools/XcbReply.h"
+#include "x11/XcbReply.h"
 
 #include <cstring>
 #include <string>

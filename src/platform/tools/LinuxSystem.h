@@ -1,0 +1,41 @@
+#pragma once
+// The real implementations of the system interfaces, and what the program asks of the system
+// directly: names of the user and the machine.
+#include "tools/System.h"
+
+#include <string>
+
+namespace tavorin {
+
+// Starts the plan detached through QProcess, in its working folder or the launcher's own.
+class ProcessStarter : public ProgramStarter {
+public:
+    bool Start(const StartPlan& plan) override;
+};
+
+// The monotonic clock; ProcessMessages serves the application's events.
+class SystemClock : public Clock {
+public:
+    std::uint32_t Tick() override;
+    void Sleep(std::uint32_t ms) override;
+    void ProcessMessages() override;
+};
+
+// Login name of the effective user ("" when the system cannot tell).
+std::string GetLogonUserName();
+
+// Short host name, without any domain part ("" when the system cannot tell).
+std::string GetMachineName();
+
+// The full path of the running program's file, from /proc/self/exe ("" when the system cannot
+// tell).
+std::string RunningProgramFile();
+
+// The program file of a process, from /proc/<pid>/exe; "" when it cannot be read.
+std::string ProcessProgramFile(std::uint32_t pid);
+
+// The remote desktop client's system directory: where the first "xfreerdp" on PATH lies, else
+// "/usr/bin"; without a trailing "/".
+std::string ClientSystemDir();
+
+} // namespace tavorin

@@ -1,0 +1,147 @@
+// What the program asks of the X server directly; xcb stays inside this file.
+#include "x11/X11.h"
+#include "x11/XcbReply.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
+
+namespace tavorin {
+
+namespace {
+
+// The application's own X connection, or null without X11.
+xcb_connection_t* Connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Bits per pixel of the pixmap format that matches the depth of the display's own screen
+// (":0.1" is the second one).
+int X11BitsPerPixel(xcb_connection_t* conn) {
+    const xcb_setup_t* setup = xcb_get_setup(conn);
+    if (!setup)
+        return 0;
+    char* host = nullptr;
+    int display = 0;
+    int screen = 0;
+    if (!xcb_parse_display(nullptr, &host, &display, &screen))
+        screen = 0;
+    std::free(host);
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+    for (; screen > 0 && screens.rem; --screen)
+        xcb_screen_next(&screens);
+    if (!screens.rem)
+        return 0;
+    const uint8_t depth = screens.data->root_depth;
+    xcb_format_iterator_t it = xcb_setup_pixmap_formats_iterator(setup);
+    for (; it.rem; xcb_format_next(&it))
+        if (it.data->depth == depth)
+            return it.data->bits_per_pixel;
+    return depth;
+}
+
+} // namespace
+
+int ScreenColorDepth() {
+    if (xcb_connection_t* conn = Connection())
+        if (int bpp = X11BitsPerPixel(conn))
+            return bpp;
+    // No X11 (Wayland, offscreen): only the planes are known; 24 of them take 32 bits a pixel.
+    if (QScreen* screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr)
+        return screen->depth() == 24 ? 32 : screen->depth();
+    return 0;
+}
+
+// Qt 6 sets the window's name but no icon name, and taskbars fall back to the name: the
+// caption, with the host in front of the title.
+void SetTaskbarText(std::uintptr_t window, const std::string& text) {
+    xcb_connection_t* conn = Connection();
+    if (!conn || !window)
+        return;
+    const auto intern = [conn](const char* name) {
+        return xcb_intern_atom(conn, 0, static_cast<uint16_t>(std::strlen(name)), name);
+    };
+    const xcb_intern_atom_cookie_t iconName = intern("_NET_WM_ICON_NAME");
+    const xcb_intern_atom_cookie_t utf8 = intern("UTF8_STRING");
+    const XcbReply<xcb_intern_atom_reply_t> iconNameAtom(
+        xcb_intern_atom_reply(conn, iconName, nullptr));
+    const XcbReply<xcb_intern_atom_reply_t> utf8Atom(xcb_intern_atom_reply(conn, utf8, nullptr));
+    if (!iconNameAtom || !utf8Atom)
+        return;
+    xcb_change_property(conn, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window),
+                        iconNameAtom->atom, utf8Atom->atom, 8, static_cast<uint32_t>(text.size()),
+                        text.data());
+    xcb_flush(conn);
+}
+
+void SyncWithServer() {
+    xcb_connection_t* conn = Connection();
+    if (!conn)
+        return;
+    // A request with a reply: the server answers it after everything sent before it.
+    const XcbReply<xcb_get_input_focus_reply_t> done(
+        xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
+}
+
+DeviceSize RootSize(std::uintptr_t window) {
+    xcb_connection_t* conn = Connection();
+    if (!conn || !window)
+        return {};
+    const XcbReply<xcb_get_geometry_reply_t> own(xcb_get_geometry_reply(
+        conn, xcb_get_geometry(conn, static_cast<xcb_window_t>(window)), nullptr));
+    if (!own)
+        return {};
+    const XcbReply<xcb_get_geometry_reply_t> root(
+        xcb_get_geometry_reply(conn, xcb_get_geometry(conn, own->root), nullptr));
+    return root ? DeviceSize{root->width, root->height} : DeviceSize{};
+}
+
+void PlaceFrame(std::uintptr_t window, int left, int top, int width, int height) {
+    xcb_connection_t* conn = Connection();
+    if (!conn || !window)
+        return;
+    const auto id = static_cast<xcb_window_t>(window);
+    const char name[] = "_NET_FRAME_EXTENTS";
+    const XcbReply<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 1, sizeof name - 1, name), nullptr));
+    std::uint32_t extents[4] = {}; // left, right, top, bottom
+    if (atom && atom->atom != XCB_ATOM_NONE) {
+        const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            conn, xcb_get_property(conn, 0, id, atom->atom, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 16)
+            std::memcpy(extents, xcb_get_property_value(reply.get()), sizeof extents);
+    }
+    // Under a scale such as 1.5 Qt announces resize steps of 2 pixels, to which the window
+    // manager would round the width; placed to the pixel, the window needs none.
+    const XcbReply<xcb_get_property_reply_t> hints(xcb_get_property_reply(
+        conn,
+        xcb_get_property(conn, 0, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18),
+        nullptr));
+    if (hints && hints->format == 32 && xcb_get_property_value_length(hints.get()) >= 4 * 18) {
+        std::uint32_t fields[18];
+        std::memcpy(fields, xcb_get_property_value(hints.get()), sizeof fields);
+        constexpr std::uint32_t kResizeSteps = 1u << 6, kBaseSize = 1u << 8;
+        if (fields[0] & (kResizeSteps | kBaseSize)) {
+            fields[0] &= ~(kResizeSteps | kBaseSize);
+            xcb_change_property(conn, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS,
+                                XCB_ATOM_WM_SIZE_HINTS, 32, 18, fields);
+        }
+    }
+    const int clientWidth = width - static_cast<int>(extents[0] + extents[1]);
+    const int clientHeight = height - static_cast<int>(extents[2] + extents[3]);
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(left + static_cast<int>(extents[0])),
+                                    static_cast<std::uint32_t>(top + static_cast<int>(extents[2])),
+                                    static_cast<std::uint32_t>(std::max(1, clientWidth)),
+                                    static_cast<std::uint32_t>(std::max(1, clientHeight))};
+    xcb_configure_window(conn, id,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    xcb_flush(conn);
+}
+
+} // namespace tavorin

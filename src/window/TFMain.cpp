@@ -1,0 +1,677 @@
+#include "TFMain.h"
+
+#include "Application.h"
+#include "Widgets.h"
+#include "instance/Checkapp.h"
+#include "instance/WindowList.h"
+#include "rdp/DisplaySizes.h"
+#include "rdp/QuickConnect.h"
+#include "rdp/SessionStart.h"
+#include "settings/Settings.h"
+#include "tools/LinuxSystem.h"
+#include "tools/Mtools.h"
+#include "tools/Shell.h"
+#include "tools/TextDecode.h"
+#include "tree/Activation.h"
+#include "tree/ConfigSets.h"
+#include "update/VersionInfo.h"
+#include "x11/X11.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStringList>
+#include <QStyleFactory>
+#include <QStyledItemDelegate>
+#include <QTabBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+namespace tavorin {
+
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// An entry's item carries its record; a folder's item is a plain one.
+class EntryItem : public QTreeWidgetItem {
+public:
+    static constexpr int Type = QTreeWidgetItem::UserType;
+    explicit EntryItem(const Tdaten& entry) : QTreeWidgetItem(Type), entry(entry) {}
+    const Tdaten& entry;
+};
+
+QTreeWidgetItem* TreeItem(const std::string& caption, QTreeWidgetItem* item) {
+    item->setText(0, Q(caption));
+    return item;
+}
+
+} // namespace
+
+TFMain::TFMain(System& system, std::vector<std::string> args, std::string programDir,
+               QWidget* parent)
+    : QWidget(parent), m_system(system), m_programDir(std::move(programDir)),
+      m_args(std::move(args)) {
+    BuildDesign();
+    BuildMenus();
+    Guarded([this] { FormCreate(); });
+}
+
+TFMain::~TFMain() {
+    if (m_menuStyle)
+        Menu1->setStyle(nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Life cycle
+
+void TFMain::FormCreate() {
+    FillSizeBox();
+    DataDir = ChooseDataDir(m_programDir);
+    std::error_code noFile;
+    Bearbeiten1->setEnabled(std::filesystem::is_regular_file(m_programDir + "settavorin", noFile));
+    FirstActivation = true;
+    if (m_args.size() == 1)
+        ConfigName = m_args.front();
+    else
+        ReadStartSettings();
+    LoadHostHistory();
+    ReadClientSettings();
+    ShowTabs();
+    LoadTree();
+}
+
+// Runs once, before the window first appears: a second instance of this program file name
+// says so and ends, writing nothing.
+void TFMain::FormShow() {
+    const auto fappinfo = std::make_unique<Tfappinfo>(m_system.windows, m_system.clock);
+    if (fappinfo->AlreadyRunning()) {
+        ShowMessage(m_system.dialogs, kAlreadyRunningMessage);
+        Terminate();
+    }
+}
+
+void TFMain::FormActivate() {
+    if (!FirstActivation || !FadeEnabled || nofade->isChecked())
+        return;
+    if (ScreenColorDepth() == 32) {
+        // Each step must reach the X server at once; Qt would send it only with the next event
+        // it handles, and after the last step none may come, leaving the window transparent.
+        const auto blend = [this](double opacity) {
+            setWindowOpacity(opacity);
+            SyncWithServer();
+        };
+        blend(0.0);
+        FirstActivation = false;
+        for (int v = 1; v < 255; v += 5) {
+            blend(v / 255.0);
+            Delay(m_system.clock, 3);
+        }
+        blend(1.0);
+    } else {
+        QPalette p = Tree->palette();
+        p.setColor(QPalette::Base, QColor(212, 208, 200));
+        Tree->setPalette(p);
+    }
+}
+
+// Runs on every close. An error it lets out keeps the window open.
+void TFMain::FormClose() {
+    if (SaveHostHistory())
+        SaveSettings();
+}
+
+void TFMain::Close() {
+    close();
+}
+
+bool TFMain::event(QEvent* e) {
+    const bool handled = QWidget::event(e);
+    if (e->type() == QEvent::WinIdChange)
+        ShowTitleInTaskbar(); // the X window exists from here on, before it is first shown
+    if (e->type() == QEvent::WindowActivate) {
+        // The window manager has framed the window by now; place the frame, once.
+        if (windowHandle() && windowHandle()->frameMargins() != m_fittedFrame)
+            FitFrameToOuter();
+        // After the activation is complete: Qt gives the focus back only once this event is
+        // handled, and keys typed during the fade would otherwise reach no control.
+        QMetaObject::invokeMethod(
+            this, [this] { Guarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
+    }
+    return handled;
+}
+
+// The taskbar button shows the application title, as the message boxes do, not the caption.
+void TFMain::ShowTitleInTaskbar() {
+    SetTaskbarText(internalWinId(), AppTitle().toStdString());
+}
+
+void TFMain::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        // The instance counts for the others from here on, although its window reaches the
+        // screen only after FormShow; once it is there, the window itself is what they see.
+        m_system.windows.PresentInstance();
+        if (QWindow* window = windowHandle())
+            window->installEventFilter(this);
+        Guarded([this] { FormShow(); });
+    }
+}
+
+void TFMain::closeEvent(QCloseEvent* e) {
+    if (!Guarded([this] { FormClose(); })) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    Terminate();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings and host history
+
+void TFMain::ReadStartSettings() {
+    StartSettings s{ConfigName,
+                    dontclose->isChecked(),
+                    Startrechts->isChecked(),
+                    AdminLogon,
+                    UserLogon,
+                    LastSize,
+                    FitHeight,
+                    FitWidth};
+    const bool ok = tavorin::ReadStartGroup(m_system.store, s);
+    ConfigName = s.configName;
+    dontclose->setChecked(s.dontClose);
+    Startrechts->setChecked(s.startrechts);
+    AdminLogon = s.adminLogon;
+    UserLogon = s.userLogon;
+    LastSize = s.lastSize;
+    FitHeight = s.fitHeight;
+    FitWidth = s.fitWidth;
+    if (!ok)
+        ShowMessage(m_system.dialogs, "Ups - da ist wohl was schief gelaufen. Bitte das Programm "
+                                      "beenden und neu starten.");
+}
+
+void TFMain::LoadHostHistory() {
+    std::vector<std::string> hosts;
+    const auto show = [this, &hosts] {
+        for (const std::string& host : hosts)
+            rdphost->addItem(Q(host));
+    };
+    try {
+        tavorin::ReadHostHistory(m_system.store, hosts);
+    } catch (...) {
+        show();
+        rdphost->setCurrentIndex(-1); // the hosts read so far are listed, none is chosen
+        throw;
+    }
+    show();
+    if (!hosts.empty())
+        rdphost->setCurrentIndex(0);
+}
+
+void TFMain::ReadClientSettings() {
+    ClientSettings s{nofade->isChecked(), Console->isChecked(), MstscPath, false};
+    const auto apply = [this, &s] {
+        nofade->setChecked(s.nofade);
+        Console->setChecked(s.console);
+        MstscPath = s.mstscPath;
+        if (s.labelsSet) {
+            LabelStyle(lconsole, Console->isChecked());
+            LabelStyle(lrdp, StandardRDP->isChecked());
+        }
+    };
+    try {
+        tavorin::ReadClientGroup(m_system.store, ClientSystemDir(), s);
+    } catch (...) {
+        apply();
+        throw;
+    }
+    apply();
+}
+
+// Plain while the toggle is on, struck through alone while it is off.
+void TFMain::LabelStyle(QLabel* label, bool on) {
+    QFont f = label->font();
+    f.setBold(false);
+    f.setItalic(false);
+    f.setUnderline(false);
+    f.setStrikeOut(!on);
+    label->setFont(f);
+}
+
+bool TFMain::SaveHostHistory() {
+    return tavorin::WriteHostHistory(m_system.store, rdphost->currentText().toStdString());
+}
+
+void TFMain::SaveSettings() {
+    tavorin::WriteSettings(m_system.store, {Console->isChecked(), nofade->isChecked(), ConfigName,
+                                            dontclose->isChecked(), Startrechts->isChecked(),
+                                            abox->currentIndex(), FitWidth, FitHeight});
+}
+
+void TFMain::LogonNamen1Click() {
+    std::string user = GetLogonUserName();
+    std::string admin = DerivedAdminName(user);
+    if (!m_system.dialogs.InputQuery("Standard-Benutzer", "Logon", user) ||
+        !m_system.dialogs.InputQuery("Admin-Benutzer", "Logon", admin))
+        return;
+    WriteLogonNames(m_system.store, user, admin);
+}
+
+void TFMain::MSTSCPfadVista1Click() {
+    std::string dir;
+    if (m_system.dialogs.SelectDirectory("Verzeichniswahl", dir))
+        WriteMstscPath(m_system.store, dir);
+}
+
+void TFMain::HostListelschen1Click() {
+    if (!m_system.dialogs.Confirm("Wollen sie die RDP-Host-Liste wirklich löschen?"))
+        return;
+    DeleteHostHistory(m_system.store);
+    rdphost->setEditText(QString()); // the list keeps what it loaded at start
+}
+
+// ---------------------------------------------------------------------------------------------
+// Configuration sets and the tree
+
+void TFMain::ShowTabs() {
+    const TabSet tabs = FindTabs(ListDirectory(DataDir), ConfigName);
+    QTabBar* bar = tab->tabs();
+    const QSignalBlocker block(bar); // selecting here is not a tab switch
+    m_tabNames = tabs.texts;
+    for (const std::string& text : tabs.texts)
+        bar->addTab(Q(DecodeFileName(text)));
+    if (tabs.selected >= 0)
+        bar->setCurrentIndex(tabs.selected);
+    bar->setVisible(bar->count() > 0);
+}
+
+void TFMain::tabChange(int index) {
+    if (index < 0 || index >= static_cast<int>(m_tabNames.size()))
+        return;
+    ConfigName = m_tabNames[static_cast<size_t>(index)] + ".ini";
+    LoadTree();
+}
+
+void TFMain::LoadTree() {
+    Tree->clear();
+    m_folders.clear();
+    for (const std::string& path : ConfigSetFiles(DataDir, ConfigName)) {
+        TreeFileContent content = tavorin::LoadTreeFile(path);
+        if (content.config)
+            ApplyConfig(*content.config);
+        for (TreeFolder& folder : content.folders)
+            m_folders.push_back(std::move(folder));
+    }
+    SortTree(m_folders);
+
+    QList<QTreeWidgetItem*> top;
+    top.reserve(static_cast<qsizetype>(m_folders.size()));
+    for (const TreeFolder& folder : m_folders) {
+        QTreeWidgetItem* node = TreeItem(folder.caption, new QTreeWidgetItem);
+        QList<QTreeWidgetItem*> children;
+        children.reserve(static_cast<qsizetype>(folder.entries.size()));
+        for (const TreeEntry& entry : folder.entries)
+            children.append(TreeItem(entry.caption, new EntryItem(entry.data)));
+        node->addChildren(children);
+        top.append(node);
+    }
+    Tree->addTopLevelItems(top);
+    for (size_t i = 0; i < m_folders.size(); ++i)
+        if (m_folders[i].expand)
+            Tree->topLevelItem(static_cast<int>(i))->setExpanded(true);
+    SelectFirstNode();
+}
+
+// Captions longer than the tree is wide widen its one column, and the tree scrolls sideways;
+// the column never gets narrower than the tree, so a selected row stays lit across. Measured
+// once the changes of the running handler are all made.
+void TFMain::FitTreeColumnLater() {
+    if (m_fitPending)
+        return;
+    m_fitPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_fitPending = false;
+            const int content = static_cast<const QAbstractItemView*>(Tree)->sizeHintForColumn(0);
+            Tree->header()->resizeSection(0, std::max(content, Tree->viewport()->width()));
+        },
+        Qt::QueuedConnection);
+}
+
+void TFMain::ApplyConfig(const TreeConfig& config) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+    const WindowPlacement p =
+        PlaceWindow(config.width, tab->tabs()->count() > 0, dpi, area.width(), area.height());
+    SetOuterGeometry(QRect(area.x() + p.left, area.y() + p.top, p.width, p.height), true);
+
+    SetAppTitle(Q(config.title));
+    setWindowTitle(QStringLiteral("%1 (%2)").arg(Q(GetMachineName()), AppTitle()));
+    ShowTitleInTaskbar();
+    UpdateDir = config.update;
+
+    // Disabling is never undone by a later load.
+    const UpdateLocks locks = LocksForUpdateTyp(config.updatetyp);
+    if (locks.aktualisierung)
+        Aktualisierung1->setEnabled(false);
+    if (locks.serverdatei)
+        Serverdateibearbeiten1->setEnabled(false);
+    if (locks.konfiguration)
+        NurKonfiguration1->setEnabled(false);
+    if (locks.programm)
+        NurProgramm1->setEnabled(false);
+
+    gordp->move(p.gordpLeft, gordp->y());
+    rdphost->resize(p.rdphostWidth, rdphost->height());
+
+    if (config.onTop && !(windowFlags() & Qt::WindowStaysOnTopHint)) {
+        const Qt::WindowFlags flags = windowFlags() | Qt::WindowStaysOnTopHint;
+        if (QWindow* window = windowHandle()) {
+            // Told to the existing window: new widget flags would hide it and show it again,
+            // taking away its focus.
+            overrideWindowFlags(flags);
+            window->setFlags(flags);
+        } else {
+            setWindowFlags(flags);
+        }
+    }
+    FadeEnabled = config.fade;
+
+    const std::int32_t row = config.lastsize ? LastSize : config.tsSize;
+    abox->setCurrentIndex(row >= 0 && row < abox->count() ? row : -1);
+
+    // A size of nothing takes the design's, not the one the set before left behind.
+    QFont f = Tree->font();
+    f.setPointSize(config.fontSize > 0 ? config.fontSize : TreeConfig{}.fontSize);
+    Tree->setFont(f);
+
+    tsc->setVisible(config.tsbox);
+    rdpbox->setChecked(!tsc->isHidden());
+}
+
+void TFMain::SelectFirstNode() {
+    if (Tree->topLevelItemCount() > 0)
+        Tree->setCurrentItem(Tree->topLevelItem(0));
+}
+
+const Tdaten* TFMain::SelectedEntry() const {
+    QTreeWidgetItem* item = Tree->currentItem();
+    if (!item || !item->isSelected() || item->type() != EntryItem::Type)
+        return nullptr;
+    // m_folders is rebuilt only together with the items.
+    return &static_cast<const EntryItem*>(item)->entry;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entry activation
+
+void TFMain::TreeClick() {
+    const auto launchRdp = [this](const std::string& params) { LaunchRdpSession(params); };
+    const QTreeWidgetItem* item = Tree->currentItem();
+    const std::string caption = item ? item->text(0).toStdString() : std::string();
+    switch (ActivateEntry(SelectedEntry(), m_system.starter, launchRdp, caption)) {
+    case AfterActivation::Close:
+        Close();
+        break;
+    case AfterActivation::SelectFirst:
+        SelectFirstNode();
+        break;
+    case AfterActivation::Nothing:
+        break;
+    }
+}
+
+void TFMain::LaunchRdpSession(const std::string& params) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize size = screen ? screen->geometry().size() : QSize(1024, 768);
+    StartRdpSession(m_system.starter,
+                    {params, abox->currentIndex(), size.width(), size.height(), FitWidth, FitHeight,
+                     UserLogon, AdminLogon},
+                    MstscPath);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The TS box
+
+void TFMain::gordpClick() {
+    LaunchRdpSession(QuickConnectOptions(rdphost->currentText().toStdString(), Console->isChecked(),
+                                         StandardRDP->isChecked()));
+    Close();
+}
+
+void TFMain::rdphostKeyPress(QChar key) {
+    if (key.unicode() == 13)
+        gordpClick();
+}
+
+void TFMain::rdphostKeyDown(int key) {
+    switch (key) {
+    case Qt::Key_F10:
+        Ping1Click();
+        break;
+    case Qt::Key_F11:
+        gordpClick();
+        break;
+    case Qt::Key_F12:
+        StandardRDP->setChecked(true);
+        StandardRDPClick();
+        gordpClick();
+        break;
+    default:
+        break;
+    }
+}
+
+void TFMain::Ping1Click() {
+    StartPing(m_system.starter, rdphost->currentText().toStdString());
+}
+
+void TFMain::ConsoleClick() {
+    LabelStyle(lconsole, Console->isChecked());
+}
+
+void TFMain::StandardRDPClick() {
+    LabelStyle(lrdp, StandardRDP->isChecked());
+}
+
+void TFMain::lconsoleClick() {
+    Console->setChecked(!Console->isChecked());
+    ConsoleClick();
+}
+
+void TFMain::lrdpClick() {
+    StandardRDP->setChecked(!StandardRDP->isChecked());
+    StandardRDPClick();
+}
+
+void TFMain::WindowFitKorrektur1Click() {
+    EditFitCorrections(m_system.dialogs, FitWidth, FitHeight);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys, menus and buttons
+
+bool TFMain::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == windowHandle() && e->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        m_system.windows.MainWindowShown();
+    }
+    if (watched == Tree && e->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(e)->reason() == QContextMenuEvent::Keyboard) {
+        TreeKeyboardMenu();
+        return true;
+    }
+    if (e->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if (watched == Tree && key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+            TreeKeyboardMenu();
+            return true;
+        } else if (watched == Tree && !key->text().isEmpty()) {
+            Guarded([this, key] { TreeKeyPress(key->text().front()); });
+        } else if (watched == rdphost) {
+            // The key goes on to the box afterwards, Enter included.
+            Guarded([this, key] { rdphostKeyDown(key->key()); });
+            if (!key->text().isEmpty())
+                Guarded([this, key] { rdphostKeyPress(key->text().front()); });
+        } else if (watched == abox && !key->text().isEmpty() && key->text().front().isPrint() &&
+                   !abox->view()->isVisible()) {
+            abox->showPopup(); // the list drops down as soon as the user types
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void TFMain::TreeKeyPress(QChar key) {
+    if (key.unicode() == 27)
+        Close();
+}
+
+void TFMain::TreeContextMenu(const QPoint& pos) {
+    if (QTreeWidgetItem* item = Tree->itemAt(pos))
+        Tree->setCurrentItem(item);
+    Menu1->popup(Tree->viewport()->mapToGlobal(pos));
+}
+
+// From the keyboard (menu key, Shift+F10) the menu opens below the selected row, which stays
+// selected; the point Qt gives for the key lies over some other row.
+void TFMain::TreeKeyboardMenu() {
+    const QRect row = Tree->visualItemRect(Tree->currentItem());
+    const QPoint at = row.isValid() ? QPoint(row.left(), row.bottom()) : QPoint(0, 0);
+    Menu1->popup(Tree->viewport()->mapToGlobal(at));
+}
+
+void TFMain::SpeedButton1Click() {
+    const QRect frame = frameGeometry();
+    Menu1->popup(QPoint(frame.left(), frame.top() + frame.height() - 50));
+}
+
+void TFMain::rdpboxClick() {
+    tsc->setVisible(rdpbox->isChecked());
+}
+
+void TFMain::Beenden1Click() {
+    Terminate();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Updates, the editor and the version
+
+UpdateEnv TFMain::Updates() {
+    return {m_files, m_system.starter, m_system.dialogs, AppTitle().toStdString()};
+}
+
+void TFMain::Follow(AfterUpdate after) {
+    switch (after) {
+    case AfterUpdate::End:
+        Terminate();
+        break;
+    case AfterUpdate::ReloadTree:
+        LoadTree();
+        break;
+    case AfterUpdate::Nothing:
+        break;
+    }
+}
+
+bool TFMain::CheckUpdateDir() {
+    return tavorin::EnsureUpdateDir(m_system.dialogs, UpdateDir);
+}
+
+void TFMain::NurProgramm1Click() {
+    if (!CheckUpdateDir())
+        return;
+    UpdateEnv env = Updates();
+    Follow(UpdateProgram(env, UpdateDir, RunningProgramFile(), ConfigName));
+}
+
+void TFMain::NurKonfiguration1Click() {
+    if (!CheckUpdateDir())
+        return;
+    UpdateEnv env = Updates();
+    Follow(UpdateConfiguration(env, UpdateDir, DataDir, ConfigName));
+}
+
+void TFMain::Serverdateibearbeiten1Click() {
+    UpdateEnv env = Updates();
+    Follow(EditServerFile(env, UpdateDir, ConfigName));
+}
+
+void TFMain::Bearbeiten1Click() {
+    Follow(EditLocalFile(m_system.starter, m_programDir, ConfigName));
+}
+
+void TFMain::Programmpfadffnen1Click() {
+    RunFile(m_system.starter, m_programDir);
+}
+
+void TFMain::VersionsInfo1Click() {
+    ShowVersionInfo(m_system.dialogs);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Geometry: the placement names the frame; Qt places the client area inside it.
+
+void TFMain::SetOuterGeometry(const QRect& outer, bool dockedRight) {
+    m_outer = outer;
+    m_dockedRight = dockedRight;
+    FitFrameToOuter();
+}
+
+// The design's place is kept where it fits the screen; on a smaller screen the window is moved
+// just enough to lie on it, rather than show a strip of itself.
+void TFMain::SetDesignPlace(const QRect& outer) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : outer;
+    const ScreenPoint at = KeepOnScreen(outer.x() - area.x(), outer.y() - area.y(), outer.width(),
+                                        outer.height(), area.width(), area.height());
+    SetOuterGeometry(QRect(QPoint(area.x() + at.left, area.y() + at.top), outer.size()));
+}
+
+void TFMain::FitFrameToOuter() {
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    m_fittedFrame = frame;
+    const QRect client = m_outer.marginsRemoved(frame);
+    if (geometry() != client)
+        setGeometry(client);
+    // Under Qt's scaling the scaled units cannot name every screen pixel, and the frame would
+    // stop a pixel short of the right edge: the X server's pixels place it flush.
+    const double scale = devicePixelRatioF();
+    if (m_dockedRight && scale != 1.0 && internalWinId() && windowHandle() &&
+        windowHandle()->isExposed()) {
+        const DeviceSize root = RootSize(internalWinId());
+        const QScreen* screen = windowHandle()->screen();
+        if (root.width > 0 && screen) {
+            const int width = qRound(m_outer.width() * scale);
+            const int gap = qRound((screen->geometry().bottom() - m_outer.bottom()) * scale);
+            PlaceFrame(internalWinId(), root.width - width, 0, width, root.height - gap);
+        }
+    }
+}
+
+} // namespace tavorin

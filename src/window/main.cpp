@@ -1,0 +1,80 @@
+// Program entry: a thin shell around the main window.
+#include "Application.h"
+#include "Pictures.h"
+#include "QtDialogs.h"
+#include "TFMain.h"
+#include "instance/SessionWindowList.h"
+#include "settings/FileStore.h"
+#include "tools/LinuxSystem.h"
+#include "x11/XcbWindowList.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fontconfig/fontconfig.h>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The directory of the program file, ending in "/", byte for byte.
+std::string ProgramDir() {
+    if (const std::string exe = tavorin::RunningProgramFile(); !exe.empty())
+        return std::filesystem::path(exe).parent_path().native() + "/";
+    return QFile::encodeName(QApplication::applicationDirPath()).toStdString() + "/";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !(platform && *platform)) {
+        std::fprintf(stderr, "tavorin: Keine grafische Anzeige gefunden (DISPLAY ist nicht "
+                             "gesetzt). Bitte in einer grafischen Sitzung starten.\n");
+        return 1;
+    }
+    // The window's first text has Qt read fontconfig's configuration and font caches, the
+    // largest single cost before the window can be shown. Read here beside the application's
+    // construction, they are ready when Qt asks; the window waits for them.
+    std::jthread fonts([] { FcInit(); });
+    // As bytes: a set's name need not be UTF-8.
+    std::vector<std::string> args(argv + 1, argv + argc);
+    // The command line belongs to the program alone. Qt sees none of it, so "-reverse" is a
+    // set's name (or one of two ignored arguments) and never turns the window around.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    tavorin::Application app(qtArgc, qtArgv);
+    QApplication::setApplicationName(QStringLiteral("tavorin"));
+    QApplication::setOrganizationName(QStringLiteral("Quibex"));
+    QApplication::setWindowIcon(tavorin::AppIcon());
+
+    // All user-visible text is German, the standard dialogs' buttons included.
+    QTranslator qtGerman;
+    if (qtGerman.load(QStringLiteral("qtbase_de"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtGerman);
+
+    fonts.join();
+    tavorin::SetAppTitle(QStringLiteral("Tavorin"));
+    tavorin::ProcessStarter starter;
+    tavorin::SystemClock clock;
+    tavorin::QtDialogs dialogs;
+    tavorin::FileStore store(tavorin::FileStore::DefaultPath());
+    // Running instances are seen by their windows on X11, elsewhere by a lock of the session.
+    std::unique_ptr<tavorin::WindowList> windows;
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        windows = std::make_unique<tavorin::XcbWindowList>();
+    else
+        windows = std::make_unique<tavorin::SessionWindowList>();
+    tavorin::System system{starter, clock, dialogs, store, *windows};
+    tavorin::TFMain FMain(system, std::move(args), ProgramDir());
+    FMain.show();
+    return QApplication::exec();
+}
