@@ -367,8 +367,25 @@ void TFMain::ApplyConfig(const TreeConfig& config) {
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
-    const WindowPlacement p =
-        PlaceWindow(config.width, tab->tabs()->count() > 0, dpi, area.width(), area.height());
+    // The work area on this screen, in the server's pixels and in Qt's scaled units.
+    const double scale = screen ? screen->devicePixelRatio() : 1.0;
+    const std::optional<DeviceRect> reported = WorkArea();
+    QRect device;
+    std::optional<ScreenArea> work;
+    if (reported && screen) {
+        const QRect onScreen(qRound(area.x() * scale), qRound(area.y() * scale),
+                             qRound(area.width() * scale), qRound(area.height() * scale));
+        device = QRect(reported->left, reported->top, reported->width, reported->height) &
+                 onScreen;
+        work = ScreenArea{qRound(device.x() / scale) - area.x(),
+                          qRound(device.y() / scale) - area.y(), qRound(device.width() / scale),
+                          qRound(device.height() / scale)};
+    }
+    const WindowPlacement p = PlaceWindow(config.width, tab->tabs()->count() > 0, dpi,
+                                          area.width(), area.height(), work);
+    m_workArea.reset();
+    if (p.inWorkArea)
+        m_workArea = DeviceRect{device.x(), device.y(), device.width(), device.height()};
     SetOuterGeometry(QRect(area.x() + p.left, area.y() + p.top, p.width, p.height), true);
 
     SetAppTitle(Q(config.title));
@@ -666,8 +683,12 @@ void TFMain::FitFrameToOuter() {
         windowHandle()->isExposed()) {
         const DeviceSize root = RootSize(internalWinId());
         const QScreen* screen = windowHandle()->screen();
-        if (root.width > 0 && screen) {
-            const int width = qRound(m_outer.width() * scale);
+        const int width = qRound(m_outer.width() * scale);
+        if (m_workArea) {
+            const DeviceRect& work = *m_workArea;
+            PlaceFrame(internalWinId(), work.left + work.width - width, work.top, width,
+                       work.height);
+        } else if (root.width > 0 && screen) {
             const int gap = qRound((screen->geometry().bottom() - m_outer.bottom()) * scale);
             PlaceFrame(internalWinId(), root.width - width, 0, width, root.height - gap);
         }

@@ -17,12 +17,14 @@
 #include "System.h"
 #include "tree/TreeFile.h"
 #include "update/DiskFiles.h"
+#include "x11/X11.h"
 
 #include <QMargins>
 #include <QRect>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -204,6 +206,7 @@ private:
     QRect m_outer;
     QMargins m_fittedFrame;
     bool m_dockedRight = false; // the Config section's placement, flush with the right edge
+    std::optional<DeviceRect> m_workArea; // the work area it fills, in the server's pixels
     bool m_shown = false;
     bool m_fitPending = false;
     std::unique_ptr<QStyle> m_menuStyle; // Menu1's; it leaves the menu before it goes

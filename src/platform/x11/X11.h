@@ -2,6 +2,7 @@
 // What the program asks of the X server directly. Without X11 each answers as the platform
 // allows (see each function); xcb stays inside X11.cpp.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tavorin {
@@ -20,6 +21,17 @@ struct DeviceSize {
     int height = 0;
 };
 DeviceSize RootSize(std::uintptr_t window);
+
+// The part of the root window that the window manager leaves to windows, panels excluded
+// (_NET_WORKAREA for the current desktop), in the X server's own pixels. nullopt without X11
+// or when the window manager publishes none.
+struct DeviceRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+std::optional<DeviceRect> WorkArea();
 
 // Moves and sizes the top-level X11 window `window` so that its frame, the window manager's
 // border included (_NET_FRAME_EXTENTS), covers the given rectangle of the root window, in the
