@@ -600,7 +600,7 @@ void TFMain::Beenden1Click() {
 // Updates, the editor and the version
 
 UpdateEnv TFMain::Updates() {
-    return {m_files, m_system.starter, m_system.dialogs, AppTitle().toStdString()};
+    return {m_busyFiles, m_system.starter, m_system.dialogs, AppTitle().toStdString()};
 }
 
 void TFMain::Follow(AfterUpdate after) {

@@ -15,6 +15,7 @@
 // the running handler returns.
 #include "Application.h"
 #include "System.h"
+#include "Widgets.h"
 #include "tree/TreeFile.h"
 #include "update/DiskFiles.h"
 #include "x11/X11.h"
@@ -211,6 +212,7 @@ private:
     bool m_fitPending = false;
     std::unique_ptr<QStyle> m_menuStyle; // Menu1's; it leaves the menu before it goes
     DiskFiles m_files;
+    BusyWhileCopying m_busyFiles{m_files};
 };
 
 } // namespace tavorin
