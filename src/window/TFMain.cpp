@@ -104,9 +104,14 @@ void TFMain::FormCreate() {
 // Runs once, before the window first appears: a second instance of this program file name
 // says so and ends, writing nothing.
 void TFMain::FormShow() {
+    WatchUserTime();
     const auto fappinfo = std::make_unique<Tfappinfo>(m_system.windows, m_system.clock);
     if (fappinfo->AlreadyRunning()) {
         ShowMessage(m_system.dialogs, kAlreadyRunningMessage);
+        // The user then finds the running one at the front: asked with the time of the key or
+        // click that confirmed the message, which window managers want before they comply.
+        if (const std::uint32_t running = fappinfo->RunningWindow())
+            m_system.windows.Activate(running, LastUserTime());
         Terminate();
     }
 }
@@ -449,9 +454,11 @@ const Tdaten* TFMain::SelectedEntry() const {
 // Entry activation
 
 void TFMain::TreeClick() {
-    const auto launchRdp = [this](const std::string& params) { LaunchRdpSession(params); };
     const QTreeWidgetItem* item = Tree->currentItem();
     const std::string caption = item ? item->text(0).toStdString() : std::string();
+    const auto launchRdp = [this, &caption](const std::string& params) {
+        LaunchRdpSession(params, "Eintrag '" + caption + "'");
+    };
     switch (ActivateEntry(SelectedEntry(), m_system.starter, launchRdp, caption)) {
     case AfterActivation::Close:
         Close();
@@ -464,12 +471,12 @@ void TFMain::TreeClick() {
     }
 }
 
-void TFMain::LaunchRdpSession(const std::string& params) {
+void TFMain::LaunchRdpSession(const std::string& params, const std::string& what) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize size = screen ? screen->geometry().size() : QSize(1024, 768);
     StartRdpSession(m_system.starter,
                     {params, abox->currentIndex(), size.width(), size.height(), FitWidth, FitHeight,
-                     UserLogon, AdminLogon},
+                     UserLogon, AdminLogon, what},
                     MstscPath);
 }
 
@@ -478,7 +485,8 @@ void TFMain::LaunchRdpSession(const std::string& params) {
 
 void TFMain::gordpClick() {
     LaunchRdpSession(QuickConnectOptions(rdphost->currentText().toStdString(), Console->isChecked(),
-                                         StandardRDP->isChecked()));
+                                         StandardRDP->isChecked()),
+                     "Verbindung");
     Close();
 }
 
@@ -644,7 +652,7 @@ void TFMain::Bearbeiten1Click() {
 }
 
 void TFMain::Programmpfadffnen1Click() {
-    RunFile(m_system.starter, m_programDir);
+    RunFile(m_system.starter, m_programDir, "Programmpfad");
 }
 
 void TFMain::VersionsInfo1Click() {

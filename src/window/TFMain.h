@@ -64,8 +64,9 @@ public:
     // Rebuilds the tree from the configuration set DataDir + ConfigName.
     void LoadTree();
 
-    // Starts a remote desktop session from an option string.
-    void LaunchRdpSession(const std::string& params);
+    // Starts a remote desktop session from an option string; `what` names who asked in the
+    // message when the client cannot be started.
+    void LaunchRdpSession(const std::string& params, const std::string& what = {});
 
     // The entry record of the selected node; null for a folder or when nothing is selected.
     const Tdaten* SelectedEntry() const;

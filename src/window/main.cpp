@@ -5,6 +5,7 @@
 #include "TFMain.h"
 #include "instance/SessionWindowList.h"
 #include "settings/FileStore.h"
+#include "tools/DBusNotifier.h"
 #include "tools/Display.h"
 #include "tools/LinuxSystem.h"
 #include "x11/XcbWindowList.h"
@@ -78,7 +79,9 @@ int main(int argc, char** argv) {
 
     fonts.join();
     tavorin::SetAppTitle(QStringLiteral("Tavorin"));
-    tavorin::ProcessStarter starter;
+    // Failed starts reach the user as notifications: the window has often closed by then.
+    tavorin::DBusNotifier notifier;
+    tavorin::ProcessStarter starter(notifier);
     tavorin::SystemClock clock;
     tavorin::QtDialogs dialogs;
     tavorin::FileStore store(tavorin::FileStore::DefaultPath());

@@ -2,6 +2,7 @@
 // as a user would, with and without a window manager (see CMakeLists.txt).
 #include "Harness.h"
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -81,6 +82,24 @@ TEST_F(Instances, AMinimisedInstanceStillCounts) {
     RunTool({"xdotool", "windowminimize", "--sync", main});
     ASSERT_TRUE(VisibleWindowsOf(box.Pid()).empty());
     ExpectRefused(box.StartFile("programm/tavorin"), kTitle);
+}
+
+// After the refusal the running instance's window comes to the front, here out of being
+// minimised: the refused start asks the window manager with the time of the confirming key.
+TEST_F(Instances, ARefusedStartBringsTheRunningWindowToTheFront) {
+    if (RunTool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") ==
+        std::string::npos)
+        GTEST_SKIP() << "needs a window manager";
+    ASSERT_TRUE(box.Start({}));
+    const std::string main = WaitForWindowOf(box.Pid(), ShortHostName() + " (" + kTitle + ")");
+    ASSERT_NE(main, "");
+    RunTool({"xdotool", "windowminimize", "--sync", main});
+    ASSERT_TRUE(VisibleWindowsOf(box.Pid()).empty());
+
+    ExpectRefused(box.StartFile("programm/tavorin"), kTitle);
+    EXPECT_TRUE(WaitFor([&] { return ActiveWindow() == main; })) << "active: " << ActiveWindow();
+    const std::vector<std::string> shown = VisibleWindowsOf(box.Pid());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), main), shown.end());
 }
 
 // Whether process `pid` holds an exclusive flock on `path`, as /proc/locks tells without

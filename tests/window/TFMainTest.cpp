@@ -804,6 +804,9 @@ TEST_F(Window, ASecondInstanceSaysSoAndEndsWithoutClosingTheWindow) {
     w->show();
     EXPECT_EQ(dialogs.shown, (std::vector<test::ScriptedDialogs::Shown>{
                                  {"message", "Tavorin", kAlreadyRunningMessage}}));
+    // Then the running instance's window is brought to the front (no key in this test).
+    EXPECT_EQ(sys.windows.activated,
+              (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{2, LastUserTime()}}));
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(w->isVisible()); // terminated: no close, no FormClose
 }

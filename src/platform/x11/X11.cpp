@@ -2,6 +2,8 @@
 #include "x11/X11.h"
 #include "x11/XcbReply.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
@@ -83,6 +85,65 @@ void SetTaskbarText(std::uintptr_t window, const std::string& text) {
                         iconNameAtom->atom, utf8Atom->atom, 8, static_cast<uint32_t>(text.size()),
                         text.data());
     xcb_flush(conn);
+}
+
+namespace {
+
+class UserTimeFilter : public QAbstractNativeEventFilter {
+public:
+    explicit UserTimeFilter(xcb_connection_t* conn) {
+        const char name[] = "XInputExtension";
+        const XcbReply<xcb_query_extension_reply_t> xinput(xcb_query_extension_reply(
+            conn, xcb_query_extension(conn, sizeof name - 1, name), nullptr));
+        if (xinput && xinput->present)
+            m_xinput = xinput->major_opcode;
+    }
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        switch (event->response_type & 0x7f) {
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE:
+        case XCB_BUTTON_PRESS:
+        case XCB_BUTTON_RELEASE:
+            time = reinterpret_cast<const xcb_key_press_event_t*>(event)->time;
+            break;
+        case XCB_GE_GENERIC: {
+            // Qt takes the mouse through XInput 2, whose device events carry the time after
+            // their type and device.
+            const auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+            constexpr std::uint16_t kKeyPress = 2, kButtonRelease = 5;
+            if (m_xinput && ge->extension == m_xinput && ge->event_type >= kKeyPress &&
+                ge->event_type <= kButtonRelease)
+                std::memcpy(&time, reinterpret_cast<const char*>(event) + 12, sizeof time);
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+    std::uint32_t time = 0;
+
+private:
+    std::uint8_t m_xinput = 0;
+};
+
+UserTimeFilter* g_userTime = nullptr;
+
+} // namespace
+
+void WatchUserTime() {
+    xcb_connection_t* conn = Connection();
+    if (!conn || g_userTime)
+        return;
+    g_userTime = new UserTimeFilter(conn); // lives as long as the application
+    QCoreApplication::instance()->installNativeEventFilter(g_userTime);
+}
+
+std::uint32_t LastUserTime() {
+    return g_userTime ? g_userTime->time : 0;
 }
 
 void SyncWithServer() {

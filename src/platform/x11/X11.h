@@ -39,6 +39,13 @@ std::optional<DeviceRect> WorkArea();
 // cannot name every pixel; this can. Does nothing without X11 or without a window.
 void PlaceFrame(std::uintptr_t window, int left, int top, int width, int height);
 
+// From the first call on, remembers the display's time of the latest key or mouse button the
+// application received, for requests the window manager grants only on behalf of the user.
+// Does nothing without X11.
+void WatchUserTime();
+// That time; 0 before any input, or without X11.
+std::uint32_t LastUserTime();
+
 // Sends what the application has asked of the X server so far and waits until the server has
 // carried it out. Qt sends its requests only when it next handles an X event, so a window
 // property set while none arrives (the fade's last step) would otherwise stay unsent. Does

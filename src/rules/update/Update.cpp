@@ -62,7 +62,7 @@ AfterUpdate UpdateProgram(UpdateEnv& env, const std::string& updateDir,
                              "Tavorin-Datei. Soll diese jetzt aktualisiert werden?"))
         return AfterUpdate::Nothing;
     RunWithParams(env.starter, updateDir + kUpdaterFile,
-                  ProgramUpdateParams(updateDir, programFile, configName));
+                  ProgramUpdateParams(updateDir, programFile, configName), "Aktualisierung");
     return AfterUpdate::End;
 }
 
@@ -88,13 +88,13 @@ AfterUpdate EditServerFile(UpdateEnv& env, const std::string& updateDir,
         env.dialogs.MessageBox(env.title, "Konnte Datei " + serverFile + " nicht finden!");
         return AfterUpdate::Nothing;
     }
-    RunWithParams(env.starter, updateDir + "/" + kEditorFile, configName);
+    RunWithParams(env.starter, updateDir + "/" + kEditorFile, configName, "Editor");
     return AfterUpdate::End;
 }
 
 AfterUpdate EditLocalFile(ProgramStarter& starter, const std::string& programDir,
                           const std::string& configName) {
-    RunWithParams(starter, programDir + kEditorFile, configName);
+    RunWithParams(starter, programDir + kEditorFile, configName, "Editor");
     return AfterUpdate::End;
 }
 

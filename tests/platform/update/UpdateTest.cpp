@@ -234,10 +234,10 @@ TEST_F(UpdateCommands, ReplaceWithCopyIsAllOrNothing) {
         CopyFailure failure;
     };
     for (const Case& c : {
-             Case{dir / "fehlt.ini", local, {dir / "fehlt.ini", ENOENT}},
-             Case{upd, local, {upd, EISDIR}},
-             Case{source, dataDir + "ordner.ini", {dataDir + "ordner.ini", EISDIR}},
-             Case{source, dir / "keinordner/tavorin.ini", {dir / "keinordner/", ENOENT}},
+             Case{dir / "fehlt.ini", local, {dir / "fehlt.ini", ENOENT, ""}},
+             Case{upd, local, {upd, EISDIR, ""}},
+             Case{source, dataDir + "ordner.ini", {dataDir + "ordner.ini", EISDIR, ""}},
+             Case{source, dir / "keinordner/tavorin.ini", {dir / "keinordner/", ENOENT, ""}},
          }) {
         EXPECT_EQ(files.ReplaceWithCopy(c.source, c.target), c.failure)
             << c.source << " " << c.target;

@@ -31,6 +31,7 @@ public:
     void PresentInstance() override {}
     void MainWindowShown() override {}
     bool ClaimSessionLock(const std::string&) override { return true; }
+    void Activate(std::uint32_t, std::uint32_t) override {}
 
     XcbWindowList real;
     int lookups = 0;
