@@ -34,6 +34,7 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <QWindow>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -809,6 +810,16 @@ TEST_F(Window, ASecondInstanceSaysSoAndEndsWithoutClosingTheWindow) {
               (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{2, LastUserTime()}}));
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(w->isVisible()); // terminated: no close, no FormClose
+}
+
+// What a refused start hands the window manager: the X server's time of the user's latest key,
+// here one typed through the server (XTEST), as a keyboard would.
+TEST_F(Window, TheTimeOfTheUsersLatestKeyIsKept) {
+    auto w = Start();
+    ShowActive(*w); // FormShow starts watching
+    const std::uint32_t before = LastUserTime();
+    ASSERT_EQ(std::system("xdotool key shift"), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LastUserTime() > before; }));
 }
 
 TEST_F(Window, CloseEndsTheProgramAfterTheRunningHandler) {
