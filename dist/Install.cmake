@@ -85,9 +85,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# German texts in Qt's own dialogs; ping for F10 in the host box.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "freerdp2-x11, xdg-utils, x-terminal-emulator | xterm, iputils-ping, qt6-translations-l10n")
+# German texts in Qt's own dialogs; ping for F10 in the host box; Qt's Wayland plugin for a
+# Wayland session without XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "freerdp2-x11, xdg-utils, x-terminal-emulator | xterm, \
+iputils-ping, qt6-translations-l10n, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/dist/conffiles "/etc/tavorin/tavorin.ini\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_BINARY_DIR}/dist/conffiles)
