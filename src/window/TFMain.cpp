@@ -380,14 +380,13 @@ void TFMain::ApplyConfig(const TreeConfig& config) {
     if (reported && screen) {
         const QRect onScreen(qRound(area.x() * scale), qRound(area.y() * scale),
                              qRound(area.width() * scale), qRound(area.height() * scale));
-        device = QRect(reported->left, reported->top, reported->width, reported->height) &
-                 onScreen;
-        work = ScreenArea{qRound(device.x() / scale) - area.x(),
-                          qRound(device.y() / scale) - area.y(), qRound(device.width() / scale),
-                          qRound(device.height() / scale)};
+        device = QRect(reported->left, reported->top, reported->width, reported->height) & onScreen;
+        work =
+            ScreenArea{qRound(device.x() / scale) - area.x(), qRound(device.y() / scale) - area.y(),
+                       qRound(device.width() / scale), qRound(device.height() / scale)};
     }
-    const WindowPlacement p = PlaceWindow(config.width, tab->tabs()->count() > 0, dpi,
-                                          area.width(), area.height(), work);
+    const WindowPlacement p =
+        PlaceWindow(config.width, tab->tabs()->count() > 0, dpi, area.width(), area.height(), work);
     m_workArea.reset();
     if (p.inWorkArea)
         m_workArea = DeviceRect{device.x(), device.y(), device.width(), device.height()};

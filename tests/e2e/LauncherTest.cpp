@@ -199,9 +199,8 @@ TEST_F(Notifications, AFailedStartIsShownAfterTheLauncherClosed) {
     if (!std::getenv("TAVORIN_TEST_OWN_BUS"))
         GTEST_SKIP() << "needs a session bus of its own";
     const std::string record = box.RuntimeDir() + "/../benachrichtigungen";
-    const ToolResult recorder =
-        RunTool({"sh", "-c", "\"$0\" \"$1\" >/dev/null 2>&1 & echo $!", NOTIFICATION_RECORDER,
-                 record});
+    const ToolResult recorder = RunTool(
+        {"sh", "-c", "\"$0\" \"$1\" >/dev/null 2>&1 & echo $!", NOTIFICATION_RECORDER, record});
     const pid_t recorderPid = std::atoi(recorder.out.c_str());
     ASSERT_GT(recorderPid, 0);
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(record); })) << "no service";

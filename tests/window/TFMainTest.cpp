@@ -372,9 +372,9 @@ TEST_F(Window, APanelLeavesTheFrameTheWorkAreasHeightAtItsRightEdge) {
         const char* panels;
         QRect work;
     };
-    for (const Case& c : {Case{"bottom", QRect(0, 0, screen.width(), screen.height() - 48)},
-                          Case{"top and right", QRect(0, 32, screen.width() - 64,
-                                                      screen.height() - 32)}}) {
+    for (const Case& c :
+         {Case{"bottom", QRect(0, 0, screen.width(), screen.height() - 48)},
+          Case{"top and right", QRect(0, 32, screen.width() - 64, screen.height() - 32)}}) {
         const Panel panel(X(), root, c.work);
         auto w = Start();
         ShowActive(*w);

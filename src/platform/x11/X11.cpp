@@ -184,7 +184,8 @@ std::optional<DeviceRect> WorkArea() {
             conn, xcb_get_property(conn, 0, screen->root, atom->atom, XCB_ATOM_CARDINAL, 0, count),
             nullptr));
         if (reply && reply->format == 32) {
-            const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+            const auto* data =
+                static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
             values.assign(data, data + xcb_get_property_value_length(reply.get()) / 4);
         }
         return values;

@@ -394,9 +394,9 @@ void XcbWindowList::Activate(std::uint32_t wnd, std::uint32_t userTime) {
     if (!m->conn || !wnd)
         return;
     xcb_connection_t* conn = m->conn;
-    const auto manager = GetProperty(
-        conn, xcb_get_property(conn, 0, m->root, m->atoms[NetSupportingWmCheck], XCB_ATOM_WINDOW,
-                               0, 1));
+    const auto manager =
+        GetProperty(conn, xcb_get_property(conn, 0, m->root, m->atoms[NetSupportingWmCheck],
+                                           XCB_ATOM_WINDOW, 0, 1));
     if (manager && manager->type != XCB_ATOM_NONE && xcb_get_property_value_length(manager.get())) {
         // Asked of the window manager as an application acting on the user's input at
         // `userTime`; managers refuse requests that carry no recent user time.

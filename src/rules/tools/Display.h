@@ -12,9 +12,9 @@ struct DisplayEnv {
 };
 
 enum class DisplayChoice {
-    None,        // no graphical display: the program says so and ends
-    AsChosen,    // Qt's own choice, or the user's: X11, or Wayland without XWayland
-    ThroughX11,  // a Wayland session with XWayland: X11, where the window can dock at the edge
+    None,       // no graphical display: the program says so and ends
+    AsChosen,   // Qt's own choice, or the user's: X11, or Wayland without XWayland
+    ThroughX11, // a Wayland session with XWayland: X11, where the window can dock at the edge
 };
 
 // Docking at the right edge and the window list of the single-instance check need X11, which

@@ -34,8 +34,7 @@ std::string FindOnPath(const std::string& name);
 
 // Says that `file` could not be started, beginning with `what` (which entry asked) when given:
 // one line on standard error, and the same text to the user through the starter.
-void ReportNotStarted(ProgramStarter& starter, const std::string& file,
-                      std::string_view what = {});
+void ReportNotStarted(ProgramStarter& starter, const std::string& file, std::string_view what = {});
 
 // Opens `file` with the parameter string `params` through `starter`, in the launcher's own
 // folder. A start that fails (nothing found to open, or the start itself failed) writes one

@@ -134,10 +134,10 @@ WindowPlacement PlaceWindow(std::int32_t widthValue, bool hasTabs, double dpi, i
     if (workArea) {
         const int left = std::max(workArea->left, 0);
         const int top = std::max(workArea->top, 0);
-        const int right = static_cast<int>(std::min<std::int64_t>(
-            std::int64_t{workArea->left} + workArea->width, screenWidth));
-        const int bottom = static_cast<int>(std::min<std::int64_t>(
-            std::int64_t{workArea->top} + workArea->height, screenHeight));
+        const int right = static_cast<int>(
+            std::min<std::int64_t>(std::int64_t{workArea->left} + workArea->width, screenWidth));
+        const int bottom = static_cast<int>(
+            std::min<std::int64_t>(std::int64_t{workArea->top} + workArea->height, screenHeight));
         const bool smaller = left > 0 || top > 0 || right < screenWidth || bottom < screenHeight;
         if (smaller && right > left && bottom > top) {
             p.left = right - p.width;

@@ -73,8 +73,8 @@ struct WindowPlacement {
     int top = 0;
     int width = 0;
     int height = 0;
-    int gordpLeft = 0;    // connect button, relative to the TS box
-    int rdphostWidth = 0; // host box
+    int gordpLeft = 0;       // connect button, relative to the TS box
+    int rdphostWidth = 0;    // host box
     bool inWorkArea = false; // placed by the work area rather than by the screen
     bool operator==(const WindowPlacement&) const = default;
 };

@@ -46,8 +46,9 @@ TEST(ProcessStarter, AStartThatCannotHappenSaysSo) {
     EXPECT_TRUE(starter.Start({"/bin/true", {}, ""}));
     // What the user is told goes out as a notification.
     starter.NotStarted("Eintrag 'Rechner': 'fehlt' nicht gefunden");
-    EXPECT_EQ(notifier.shown, std::vector<std::string>{
-                                  "Start fehlgeschlagen: Eintrag 'Rechner': 'fehlt' nicht gefunden"});
+    EXPECT_EQ(notifier.shown,
+              std::vector<std::string>{
+                  "Start fehlgeschlagen: Eintrag 'Rechner': 'fehlt' nicht gefunden"});
 }
 
 TEST(SystemClock, SleepBlocksForAtLeastTheTime) {
