@@ -71,8 +71,10 @@ TEST_F(Instances, OnePerProgramFileName) {
     EXPECT_TRUE(box.Running());
 }
 
-// The window manager unmaps a minimised window; its instance runs all the same.
-TEST_F(Instances, AMinimisedInstanceStillCounts) {
+// The window manager unmaps a minimised window; its instance runs all the same. After the
+// refusal its window comes to the front again: the refused start asks the window manager with
+// the time of the key that confirmed the message.
+TEST_F(Instances, AMinimisedInstanceStillCountsAndComesToTheFront) {
     if (RunTool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") ==
         std::string::npos)
         GTEST_SKIP() << "needs a window manager";
@@ -82,21 +84,7 @@ TEST_F(Instances, AMinimisedInstanceStillCounts) {
     RunTool({"xdotool", "windowminimize", "--sync", main});
     ASSERT_TRUE(VisibleWindowsOf(box.Pid()).empty());
     ExpectRefused(box.StartFile("programm/tavorin"), kTitle);
-}
 
-// After the refusal the running instance's window comes to the front, here out of being
-// minimised: the refused start asks the window manager with the time of the confirming key.
-TEST_F(Instances, ARefusedStartBringsTheRunningWindowToTheFront) {
-    if (RunTool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") ==
-        std::string::npos)
-        GTEST_SKIP() << "needs a window manager";
-    ASSERT_TRUE(box.Start({}));
-    const std::string main = WaitForWindowOf(box.Pid(), ShortHostName() + " (" + kTitle + ")");
-    ASSERT_NE(main, "");
-    RunTool({"xdotool", "windowminimize", "--sync", main});
-    ASSERT_TRUE(VisibleWindowsOf(box.Pid()).empty());
-
-    ExpectRefused(box.StartFile("programm/tavorin"), kTitle);
     EXPECT_TRUE(WaitFor([&] { return ActiveWindow() == main; })) << "active: " << ActiveWindow();
     const std::vector<std::string> shown = VisibleWindowsOf(box.Pid());
     EXPECT_NE(std::find(shown.begin(), shown.end(), main), shown.end());
