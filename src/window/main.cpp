@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
                              "gesetzt). Bitte in einer grafischen Sitzung starten.\n");
         return 1;
     case tavorin::DisplayChoice::ThroughX11:
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        // Wayland itself when XWayland cannot be reached after all.
+        setenv("QT_QPA_PLATFORM", "xcb;wayland", 1);
         break;
     case tavorin::DisplayChoice::AsChosen:
         break;
