@@ -16,7 +16,7 @@
 #include "Application.h"
 #include "System.h"
 #include "tree/TreeFile.h"
-#include "update/DiskFiles.h"
+#include "update/Update.h"
 
 #include <QMargins>
 #include <QRect>
@@ -207,7 +207,6 @@ private:
     bool m_shown = false;
     bool m_fitPending = false;
     std::unique_ptr<QStyle> m_menuStyle; // Menu1's; it leaves the menu before it goes
-    DiskFiles m_files;
 };
 
 } // namespace tavorin

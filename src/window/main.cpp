@@ -6,6 +6,7 @@
 #include "instance/SessionWindowList.h"
 #include "settings/FileStore.h"
 #include "tools/LinuxSystem.h"
+#include "update/DiskFiles.h"
 #include "x11/XcbWindowList.h"
 
 #include <QApplication>
@@ -73,7 +74,9 @@ int main(int argc, char** argv) {
         windows = std::make_unique<tavorin::XcbWindowList>();
     else
         windows = std::make_unique<tavorin::SessionWindowList>();
-    tavorin::System system{starter, clock, dialogs, store, *windows};
+    tavorin::LinuxMachine machine;
+    tavorin::DiskFiles files;
+    tavorin::System system{starter, clock, dialogs, store, *windows, machine, files};
     tavorin::TFMain FMain(system, std::move(args), ProgramDir());
     FMain.show();
     return QApplication::exec();

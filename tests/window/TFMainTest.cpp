@@ -8,7 +8,6 @@
 #include "support/TempDir.h"
 #include "support/WindowFixture.h"
 #include "support/Xcb.h"
-#include "tools/LinuxSystem.h"
 #include "x11/X11.h"
 
 #include <gtest/gtest.h>
@@ -141,7 +140,7 @@ TEST_F(Window, StartUpAppliesTheSetInOrder) {
     EXPECT_EQ(w->OuterGeometry(), QRect(screen->geometry().width() - width, 0, width,
                                         screen->geometry().height() - 30));
     EXPECT_EQ(AppTitle(), "Testmenü");
-    EXPECT_EQ(w->windowTitle(), QString::fromStdString(GetMachineName()) + " (Testmenü)");
+    EXPECT_EQ(w->windowTitle(), "testrechner (Testmenü)");
     EXPECT_EQ(w->UpdateDir, "/srv/upd");
     EXPECT_FALSE(w->NurKonfiguration1->isEnabled());
     EXPECT_TRUE(w->NurProgramm1->isEnabled());
@@ -210,7 +209,7 @@ TEST_F(Window, EveryLoadSetsTheTreeFontSize) {
 TEST_F(Window, OneArgumentNamesTheSetTwoAreIgnored) {
     Write("daten/Buero.ini", "[A]\nRoot=Büro\n");
     Write("daten/Technik.ini", "[A]\nRoot=Technik\n");
-    Write("settavorin", "");
+    sys.files.ages[Program() + "settavorin"] = 0;
     auto one = Start({"technik.ini"});
     EXPECT_EQ(one->ConfigName, "technik.ini");
     EXPECT_EQ(one->tab->tabs()->currentIndex(), 1);
@@ -858,11 +857,13 @@ TEST_F(Window, BelowThirtyTwoBitsTheTreeTakesTheFixedColour) {
 namespace tavorin {
 namespace {
 
-// The TS box: a stand-in client first on PATH; the starter records instead of starting.
+// The TS box: a stand-in client in the machine's client folder; the starter records instead
+// of starting.
 class TsBox : public Window {
 protected:
     void SetUp() override {
         Window::SetUp();
+        sys.machine.clientDir = Program() + "bin";
         Write("bin/xfreerdp", "#!/bin/sh\n");
         std::filesystem::permissions(Program() + "bin/xfreerdp", std::filesystem::perms::owner_all);
         Write("daten/tavorin.ini", "[Config]\nTitle=TS\nTSsize=3\ntsbox=1\n[A]\nRoot=a\n");
@@ -889,8 +890,6 @@ protected:
     }
     static bool Struck(const QLabel* label) { return label->font().strikeOut(); }
 
-    const std::string pathBefore = std::getenv("PATH");
-    ScopedEnv path{"PATH", Program() + "bin:" + pathBefore};
     std::unique_ptr<TFMain> w;
 };
 
