@@ -1,9 +1,8 @@
 #pragma once
 // What the program asks of the operating system and of the person in front of it, each behind
-// a small interface. `main` builds the real ones (platform tools/LinuxSystem.h, window
-// QtDialogs.h) and
-// hands them to the window as one set (window System.h); tests hand in fakes
-// (tests/support/Fakes.h).
+// a small interface. `main` builds the real ones (the platform's tools/LinuxSystem.h, the
+// window's QtDialogs.h) and hands them to the window as one set (the window's System.h); tests
+// hand in fakes (tests/support/Fakes.h).
 #include <cstdint>
 #include <cstdio>
 #include <functional>
