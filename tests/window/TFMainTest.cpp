@@ -110,7 +110,14 @@ protected:
     test::ScriptedDialogs& dialogs = sys.dialogs;
 };
 
-TEST_F(Window, StartUpAppliesTheSetInOrder) {
+// The suites that the screen variants of CTest run again on their screens (tests/CMakeLists.txt
+// names them): a test that depends on the screen goes into the suite of what it depends on.
+class DepthSensitive : public Window {}; // the colour depth: 16 bits vs. 32
+class FadeIn : public Window {};         // the fade: depth and scaling both
+class ScaleSensitive : public Window {}; // sizes and frames on a scaled screen
+class SmallScreen : public Window {};    // a screen smaller than the design's place
+
+TEST_F(DepthSensitive, StartUpAppliesTheSetInOrder) {
     Write("daten/tavorin.ini", kMainSet);
     Write("daten/tavorin.old", "[Config]\nTitle=Alt\n[A]\nRoot=Archiv\n");
     Write("daten/technik.ini", "[A]\nRoot=Technik\n");
@@ -309,7 +316,7 @@ TEST_F(Window, ManySetsStillFitTheWindowToTheScreen) {
 
 // Read from the X server, in its own pixels: also under Qt's scaling (the "app_scaled" run),
 // where the scaled units cannot name every pixel, and for widths below what the controls want.
-TEST_F(Window, TheFrameKeepsThePlacedWidthFlushWithTheRightEdge) {
+TEST_F(ScaleSensitive, TheFrameKeepsThePlacedWidthFlushWithTheRightEdge) {
     for (const char* width : {"150", "40"}) {
         Write("daten/tavorin.ini",
               std::string("[Config]\nfade=0\ntsbox=1\nWidth=") + width + "\n[A]\nRoot=a\n");
@@ -326,7 +333,7 @@ TEST_F(Window, TheFrameKeepsThePlacedWidthFlushWithTheRightEdge) {
     }
 }
 
-TEST_F(Window, TheDesignPlaceIsKeptWhereItFitsTheScreen) {
+TEST_F(SmallScreen, TheDesignPlaceIsKeptWhereItFitsTheScreen) {
     auto w = Start(); // no set: the design's place
     ShowActive(*w);
     const QRect screen = w->screen()->geometry();
@@ -340,7 +347,7 @@ TEST_F(Window, TheDesignPlaceIsKeptWhereItFitsTheScreen) {
 
 // The fade's last step must reach the X server although no event follows it; read through a
 // connection of our own, which does not send what the window's connection still holds.
-TEST_F(Window, AfterTheFadeTheServerHoldsTheWindowOpaque) {
+TEST_F(ScaleSensitive, AfterTheFadeTheServerHoldsTheWindowOpaque) {
     if (ScreenColorDepth() != 32)
         GTEST_SKIP() << "needs a 32 bits-per-pixel screen";
     Write("daten/tavorin.ini", "[Config]\nWidth=40\ntsbox=1\n[A]\nRoot=a\n");
@@ -384,7 +391,7 @@ TEST_F(Window, TheWheelOverTheTabsChoosesNoSet) {
     EXPECT_EQ(TopCaptions(*w), std::vector<std::string>{"Lager"});
 }
 
-TEST_F(Window, TheSelectionShowsWhetherTheTreeHasTheFocus) {
+TEST_F(ScaleSensitive, TheSelectionShowsWhetherTheTreeHasTheFocus) {
     Write("daten/tavorin.ini", "[Config]\nfade=0\ntsbox=1\n[A]\nRoot=a\n[B]\nRoot=b\n");
     auto w = Start();
     ShowActive(*w);
@@ -761,7 +768,7 @@ TEST_F(Window, CloseEndsTheProgramAfterTheRunningHandler) {
     EXPECT_FALSE(w->isVisible());
 }
 
-TEST_F(Window, FadeInAtThirtyTwoBitsRunsOnceAndLeavesTheWindowOpaque) {
+TEST_F(FadeIn, FadeInAtThirtyTwoBitsRunsOnceAndLeavesTheWindowOpaque) {
     if (ScreenColorDepth() != 32)
         GTEST_SKIP() << "needs a 32 bits-per-pixel screen";
     Write("daten/tavorin.ini", "[Config]\nfade=1\n[A]\nRoot=a\n");
@@ -800,7 +807,7 @@ TEST_F(Window, FadeInAtThirtyTwoBitsRunsOnceAndLeavesTheWindowOpaque) {
 }
 
 // The fade-in takes about a second; what the user types meanwhile reaches the focused control.
-TEST_F(Window, KeysTypedDuringTheFadeInReachTheTree) {
+TEST_F(FadeIn, KeysTypedDuringTheFadeInReachTheTree) {
     if (ScreenColorDepth() != 32)
         GTEST_SKIP() << "needs a 32 bits-per-pixel screen";
     Write("daten/tavorin.ini", "[Config]\nfade=1\n[A]\nRoot=a\n");
@@ -821,7 +828,7 @@ TEST_F(Window, KeysTypedDuringTheFadeInReachTheTree) {
     EXPECT_EQ(dialogs.shown[0].kind, "information"); // Ctrl+I: the version dialog
 }
 
-TEST_F(Window, FadeInIsSuppressedByTheConfigAndByTheMenu) {
+TEST_F(FadeIn, FadeInIsSuppressedByTheConfigAndByTheMenu) {
     Write("daten/tavorin.ini", "[Config]\nfade=0\n[A]\nRoot=a\n");
     auto off = Start();
     const QColor treeColour = off->Tree->palette().color(QPalette::Base);
@@ -837,7 +844,7 @@ TEST_F(Window, FadeInIsSuppressedByTheConfigAndByTheMenu) {
     EXPECT_TRUE(menu->FirstActivation);
 }
 
-TEST_F(Window, BelowThirtyTwoBitsTheTreeTakesTheFixedColour) {
+TEST_F(DepthSensitive, BelowThirtyTwoBitsTheTreeTakesTheFixedColour) {
     if (const char* expected = std::getenv("TAVORIN_EXPECT_BPP")) { // the runner knows the screen
         ASSERT_EQ(ScreenColorDepth(), std::atoi(expected));
     }
