@@ -8,6 +8,7 @@
 #include "tree/ConfigSets.h"
 #include "tree/IniFile.h"
 #include "tree/TreeFile.h"
+#include "tree/TreeSchema.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -135,7 +136,7 @@ std::optional<EntryKey> ParseEntryKey(std::string_view key) {
     if (digits == 0 || digits > 9 || (digits > 1 && key[0] == '0'))
         return std::nullopt;
     const std::string suffix = LowerAscii(key.substr(digits));
-    if (suffix != "b" && suffix != "d" && suffix != "p" && suffix != "v" && suffix != "dc")
+    if (std::find(kEntrySuffixes.begin(), kEntrySuffixes.end(), suffix) == kEntrySuffixes.end())
         return std::nullopt;
     return EntryKey{std::stoi(std::string(key.substr(0, digits))), suffix};
 }
@@ -143,7 +144,7 @@ std::optional<EntryKey> ParseEntryKey(std::string_view key) {
 // The keys a folder section can hold, for suggestions: those of the entry number the key
 // carries, if any.
 std::vector<std::string> FolderKeysLike(std::string_view key) {
-    std::vector<std::string> known = {"Root", "expand"};
+    std::vector<std::string> known = {std::string(kRootKey), std::string(kExpandKey)};
     const size_t first = key.find_first_of("0123456789");
     if (first != npos) {
         size_t last = first;
@@ -152,33 +153,26 @@ std::vector<std::string> FolderKeysLike(std::string_view key) {
         std::string n(key.substr(first, last - first));
         n.erase(0, std::min(n.find_first_not_of('0'), n.size() - 1));
         if (n.size() <= 9)
-            for (const char* s : {"b", "d", "p", "v", "dc"})
-                known.push_back(n + s);
+            for (const std::string_view s : kEntrySuffixes)
+                known.push_back(n + std::string(s));
     }
     return known;
 }
 
-enum class ValueType { Text, Integer, Boolean };
+using ValueType = ConfigKey::Type;
 
-struct ConfigKey {
-    std::string name;
-    ValueType type;
-    std::int32_t def;
-};
-
-// The Config keys with the defaults the loader gives them.
-std::vector<ConfigKey> ConfigKeys() {
-    const TreeConfig d;
-    return {{"Width", ValueType::Integer, d.width},
-            {"Title", ValueType::Text, 0},
-            {"Update", ValueType::Text, 0},
-            {"updatetyp", ValueType::Integer, d.updatetyp},
-            {"onTop", ValueType::Boolean, d.onTop},
-            {"fade", ValueType::Boolean, d.fade},
-            {"lastsize", ValueType::Boolean, d.lastsize},
-            {"TSsize", ValueType::Integer, d.tsSize},
-            {"fontsize", ValueType::Integer, d.fontSize},
-            {"tsbox", ValueType::Boolean, d.tsbox}};
+// The default the loader gives a Config key (0 for text).
+std::int32_t DefaultOf(const ConfigKey& k) {
+    static const TreeConfig d;
+    switch (k.type) {
+    case ValueType::Integer:
+        return d.*k.integer;
+    case ValueType::Boolean:
+        return d.*k.boolean ? 1 : 0;
+    case ValueType::Text:
+        break;
+    }
+    return 0;
 }
 
 // A file as the scan sees it: every line the reader looks at, with its number.
@@ -422,7 +416,7 @@ private:
 
     void AddHiddenEntryLines(const ScanSection& s) {
         for (const ScanKey& k : s.keys)
-            if (const auto e = ParseEntryKey(k.name); e && e->suffix == "b")
+            if (const auto e = ParseEntryKey(k.name); e && e->suffix == EntryKeys::caption)
                 AddEntryLine(k, false);
     }
 
@@ -433,7 +427,7 @@ private:
     }
 
     void CheckSection(const ScanSection& s) {
-        m_folder = FirstValue(s, "Root").value_or("");
+        m_folder = FirstValue(s, kRootKey).value_or("");
         const std::string label = "[" + std::string(s.name) + "]";
         const int index = FolderIndex(s.name);
         if (s.firstLine) {
@@ -454,7 +448,7 @@ private:
                 "Abschnitt " + label + " wird nicht angezeigt: " + WhyFoldersEnd() +
                     ", dort enden die Ordner");
             AddHiddenEntryLines(s);
-        } else if (EqualFoldingAscii(s.name, "Config")) {
+        } else if (EqualFoldingAscii(s.name, kConfigSection)) {
             if (m_withConfig)
                 CheckConfig(s);
             else
@@ -462,7 +456,8 @@ private:
                     "[Config] gilt nur in der .ini-Datei eines Satzes, hier wird es ignoriert");
         } else {
             Add(s.line, Severity::Warning, Kind::UnknownSection,
-                "Abschnitt " + label + " wird nicht gelesen" + Suggestion(s.name, {"Config"}));
+                "Abschnitt " + label + " wird nicht gelesen" +
+                    Suggestion(s.name, {std::string(kConfigSection)}));
         }
     }
 
@@ -472,16 +467,16 @@ private:
             "[" + FolderSection(static_cast<int>(m_content.folders.size())) + "]";
         for (const ScanSection& s : m_sections)
             if (!s.firstLine && FolderIndex(s.name) == static_cast<int>(m_content.folders.size()))
-                return FirstValue(s, "Root") ? label + " hat Root=*"
-                                             : label + " hat keinen Schlüssel Root";
+                return FirstValue(s, kRootKey) ? label + " hat Root=*"
+                                               : label + " hat keinen Schlüssel Root";
         return "Abschnitt " + label + " fehlt";
     }
 
     // The section at which the folders end: its "Root" is missing or "*".
     void CheckEndingSection(const ScanSection& s, const std::string& label) {
-        const bool hasRoot = FirstValue(s, "Root").has_value();
+        const bool hasRoot = FirstValue(s, kRootKey).has_value();
         const bool hasMore = std::any_of(s.keys.begin(), s.keys.end(), [](const ScanKey& k) {
-            return !EqualFoldingAscii(k.name, "Root");
+            return !EqualFoldingAscii(k.name, kRootKey);
         });
         if (hasMore)
             Add(s.line, Severity::Error, Kind::SectionDropped,
@@ -491,8 +486,8 @@ private:
         // A misspelt "Root" is the likely cause.
         std::map<std::string, int> seen;
         for (const ScanKey& k : s.keys)
-            if (FirstOfName(k, seen) && !EqualFoldingAscii(k.name, "Root") &&
-                !EqualFoldingAscii(k.name, "expand") && !ParseEntryKey(k.name))
+            if (FirstOfName(k, seen) && !EqualFoldingAscii(k.name, kRootKey) &&
+                !EqualFoldingAscii(k.name, kExpandKey) && !ParseEntryKey(k.name))
                 Add(k.line, Severity::Warning, Kind::UnknownKey,
                     "der Schlüssel " + Quoted(k.name) + " wird nicht gelesen" +
                         Suggestion(k.name, FolderKeysLike(k.name)));
@@ -501,31 +496,31 @@ private:
 
     void CheckShownFolder(const ScanSection& s, const TreeFolder& folder, int index) {
         const int shown = static_cast<int>(folder.entries.size());
-        const std::string endKey = std::to_string(shown) + "b";
+        const std::string endKey = std::to_string(shown) + std::string(EntryKeys::caption);
         std::map<std::string, int> seen;
         std::map<int, int> dropped; // entry number -> its first line
         for (const ScanKey& k : s.keys) {
             if (!FirstOfName(k, seen)) {
-                if (const auto e = ParseEntryKey(k.name); e && e->suffix == "b")
+                if (const auto e = ParseEntryKey(k.name); e && e->suffix == EntryKeys::caption)
                     AddEntryLine(k, false);
                 continue;
             }
-            if (EqualFoldingAscii(k.name, "Root")) {
+            if (EqualFoldingAscii(k.name, kRootKey)) {
                 CheckCut(k);
-            } else if (EqualFoldingAscii(k.name, "expand")) {
+            } else if (EqualFoldingAscii(k.name, kExpandKey)) {
                 CheckNumber(k, ValueType::Boolean, 0);
             } else if (const auto e = ParseEntryKey(k.name)) {
                 if (e->n < shown) {
                     CheckCut(k);
-                    if (e->suffix == "v" || e->suffix == "dc")
+                    if (e->suffix == EntryKeys::scrambled || e->suffix == EntryKeys::keepOpen)
                         CheckNumber(k, ValueType::Boolean, 0);
-                    if (e->suffix == "b")
+                    if (e->suffix == EntryKeys::caption)
                         AddEntryLine(k, true);
                 } else {
                     // The empty caption that ends the entries is no entry of its own.
-                    if (!(e->n == shown && e->suffix == "b"))
+                    if (!(e->n == shown && e->suffix == EntryKeys::caption))
                         dropped.try_emplace(e->n, k.line);
-                    if (e->suffix == "b")
+                    if (e->suffix == EntryKeys::caption)
                         AddEntryLine(k, false);
                 }
             } else {
@@ -554,14 +549,15 @@ private:
     void CheckEntry(const std::string& section, int n, const Tdaten& data,
                     const std::map<std::string, int>& seen) {
         const std::string num = std::to_string(n);
-        const int captionLine = LineOf(seen, num + "b");
-        const int commandLine = LineOf(seen, num + "d");
-        const int paramsLine = LineOf(seen, num + "p");
+        const auto key = [&num](std::string_view suffix) { return num + std::string(suffix); };
+        const int captionLine = LineOf(seen, key(EntryKeys::caption));
+        const int commandLine = LineOf(seen, key(EntryKeys::command));
+        const int paramsLine = LineOf(seen, key(EntryKeys::params));
         if (IsRdpCommand(data.Command))
             CheckSession(data, paramsLine ? paramsLine : commandLine);
         else
             CheckCommand(data, commandLine ? commandLine : captionLine);
-        if (m_ini.ReadBool(section, num + "v", false)) {
+        if (m_ini.ReadBool(section, key(EntryKeys::scrambled), false)) {
             const std::u32string plain = DecodeUtf8(data.Params);
             for (size_t i = 0; i < plain.size(); ++i) {
                 const char32_t c = plain[i];
@@ -617,10 +613,10 @@ private:
     }
 
     void CheckConfig(const ScanSection& s) {
-        static const std::vector<ConfigKey> keys = ConfigKeys();
+        const auto& keys = kConfigKeys;
         std::vector<std::string> names;
         for (const ConfigKey& k : keys)
-            names.push_back(k.name);
+            names.push_back(std::string(k.name));
         std::map<std::string, int> seen;
         for (const ScanKey& k : s.keys) {
             if (!FirstOfName(k, seen))
@@ -635,7 +631,7 @@ private:
                 continue;
             }
             CheckCut(k);
-            CheckNumber(k, known->type, known->def);
+            CheckNumber(k, known->type, DefaultOf(*known));
         }
         CheckIgnoredLines(s);
     }

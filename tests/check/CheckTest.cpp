@@ -1,7 +1,9 @@
 #include "Check.h"
 #include "support/TempDir.h"
+#include "tools/TextDecode.h"
 #include "tree/IniFile.h"
 #include "tree/TreeFile.h"
+#include "tree/TreeSchema.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +109,48 @@ INSTANTIATE_TEST_SUITE_P(
         AgreementCase{
             "LinesBeforeTheFirstSection", "0b=davor\n[A] ; Ordner\nRoot=F1\n0b=a0\n", {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every Config key of the table: the loader reads it into its field, and the check knows it
+// and names the default the loader falls back to.
+TEST(ConfigKeysAgree, TheLoaderReadsEveryKeyAndTheCheckKnowsItsDefault) {
+    const Machine noPrograms{"", [](const std::string&) { return ""; }};
+    const TreeConfig defaults;
+    for (const ConfigKey& k : kConfigKeys) {
+        const std::string name(k.name);
+        SCOPED_TRACE(name);
+        const bool text = k.type == ConfigKey::Type::Text;
+        // A value that differs from the default, written in another case.
+        const std::string value = text        ? "anders"
+                                  : k.boolean ? (defaults.*k.boolean ? "0" : "1")
+                                              : "4711";
+        const std::string file = "[config]\n" + LowerAscii(name) + "=" + value + "\n";
+        const TreeConfig read = *ReadTreeFile(IniFile::FromBytes(file), true).config;
+        if (text)
+            EXPECT_EQ(read.*k.text, value);
+        else if (k.boolean)
+            EXPECT_NE(read.*k.boolean, defaults.*k.boolean);
+        else
+            EXPECT_EQ(read.*k.integer, 4711);
+        const FileCheck ok = CheckTreeFile("t.ini", file, true, noPrograms);
+        EXPECT_TRUE(ok.findings.empty()) << FormatFinding(ok.findings.front());
+
+        if (text)
+            continue;
+        const std::string bad = "[Config]\n" + name + "=zwei\n";
+        const TreeConfig fallen = *ReadTreeFile(IniFile::FromBytes(bad), true).config;
+        const FileCheck checked = CheckTreeFile("t.ini", bad, true, noPrograms);
+        ASSERT_EQ(checked.findings.size(), 1u);
+        EXPECT_EQ(checked.findings[0].kind, Kind::NotANumber);
+        const std::string fallback = k.boolean ? (fallen.*k.boolean ? "1 (ein)" : "0 (aus)")
+                                               : std::to_string(fallen.*k.integer);
+        EXPECT_NE(checked.findings[0].text.find(" gilt als " + fallback), std::string::npos)
+            << checked.findings[0].text;
+    }
+    // A key the table does not hold is unknown to the check.
+    const FileCheck unknown = CheckTreeFile("t.ini", "[Config]\nbreite=1\n", true, noPrograms);
+    ASSERT_EQ(unknown.findings.size(), 1u);
+    EXPECT_EQ(unknown.findings[0].kind, Kind::UnknownKey);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Text problems, with the line each is found on.
