@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -226,9 +227,42 @@ TEST(SetProblems, CopiesLoadedWithASetAndTabsThatLookAlikeButNotFilesMeantForThe
     const std::multiset<std::pair<std::string, Kind>> expected = {
         {"büro.old", Kind::MergedFile},
         {"büro.sik", Kind::MergedFile},
-        {"büro.ini", Kind::TabClash}, // the later of the two tabs, shown decoded
+        {"b\xFCro.ini", Kind::TabClash}, // the later of the two tabs, named as on disk
     };
     EXPECT_EQ(found, expected);
+}
+
+TEST(SetProblems, ASetWithoutFoldersAndFilesTheLauncherCannotRead) {
+    TempDir dir;
+    dir.Write("nur.ini", "[Config]\nTitle=Nur Config\n");
+    dir.Write("ohne.ini", "; noch leer\n");
+    dir.Write("satz.ini", "[A]\nRoot=Ordner\n0b=Eintrag\n");
+    ASSERT_EQ(mkfifo((dir / "satz.fifo").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "satz.geraet");
+    std::filesystem::create_directory(dir / "satz.d"); // a folder is no file of the set
+    const bool root = geteuid() == 0;                  // root reads whatever it likes
+    if (!root)
+        std::filesystem::permissions(dir.Write("satz.gesperrt", "[B]\nRoot=x\n"),
+                                     std::filesystem::perms::none);
+    const std::string folder = dir.path() + "/";
+    const Report report = CheckTargets({Target{folder, {"nur.ini", "ohne.ini", "satz.ini"}, true}},
+                                       [](const std::string&) { return ""; });
+
+    std::multiset<std::pair<std::string, Kind>> found;
+    for (const Finding& f : report.findings) {
+        EXPECT_EQ(f.line, 1);
+        found.emplace(f.file.substr(folder.size()), f.kind);
+    }
+    std::multiset<std::pair<std::string, Kind>> expected = {
+        {"nur.ini", Kind::NoFolders},
+        {"ohne.ini", Kind::NoFolders},
+        {"satz.fifo", Kind::Unreadable},
+        {"satz.geraet", Kind::Unreadable},
+    };
+    if (!root)
+        expected.emplace("satz.gesperrt", Kind::Unreadable);
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(ExitStatus(report), 2);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -291,6 +325,11 @@ TEST(CheckProgram, FixtureSetGivesTheExpectedFindings) {
     // Names that differ in case only cannot be in the repository (checkouts on systems that
     // ignore case), so the set whose tab reads like technik's is made here.
     dir.Write("daten/TECHNIK.ini", TempDir::Read(dir / "daten/technik.ini"));
+    // Nor can a name that is not UTF-8, a FIFO or a link to a device; reading either of the
+    // last two would block or never end.
+    dir.Write("daten/b\xFCro.ini", "[A]\nRoot=B\xFCro\n0b=Fehlt\n0d=gibt-es-nicht-4711\n");
+    ASSERT_EQ(mkfifo((dir / "daten/technik.fifo").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "daten/technik.geraet");
 
     const RunResult full = RunCheck({"daten"}, dir.path(), "/usr/bin:/bin");
     EXPECT_EQ(full.out, TempDir::Read(kSource + "/tests/check/fixture.expected"));
