@@ -123,10 +123,6 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
     return out;
 }
 
-namespace {
-
-// UTF-16 after its byte order mark. A surrogate without its partner becomes U+FFFD; an odd
-// last byte is dropped.
 std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     std::string out;
     out.reserve(bytes.size());
@@ -150,8 +146,6 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     }
     return out;
 }
-
-} // namespace
 
 TreeEncoding TreeEncodingOf(std::string_view bytes) {
     // Notepad's "Unicode" and "Unicode big endian".
