@@ -47,6 +47,10 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/prog"
 cp "$build/tavorin" "$work/prog/tavorin"
 cp -r "$here/../examples/daten" "$work/prog/daten"
+# A file just written is dirty in the page cache until it reaches the disk, and smaps counts
+# those pages of a mapping only this process has as its private dirty memory: the copied
+# program would look some 480 KiB larger than it is.
+sync "$work/prog/tavorin"
 
 names=(tavorin label_window)
 commands=("$work/prog/tavorin" "$build/bench/label_window")

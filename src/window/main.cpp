@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fontconfig/fontconfig.h>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <thread>
@@ -41,6 +42,10 @@ int main(int argc, char** argv) {
                              "gesetzt). Bitte in einer grafischen Sitzung starten.\n");
         return 1;
     }
+    // One malloc arena for every thread: the font thread below would otherwise get an arena
+    // of its own, and the configuration fontconfig keeps for the whole run would hold some
+    // 400 KiB more memory there than the same data takes on the main heap.
+    mallopt(M_ARENA_MAX, 1);
     // The window's first text has Qt read fontconfig's configuration and font caches, the
     // largest single cost before the window can be shown. Read here beside the application's
     // construction, they are ready when Qt asks; the window waits for them.

@@ -335,7 +335,9 @@ std::string StringData(std::string_view text) {
     for (size_t i = 0; i < bytes.size(); ++i) {
         char hex[4];
         std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(bytes[i]));
-        data += (i ? "," : "") + std::string(hex);
+        if (i)
+            data += ',';
+        data += hex;
     }
     return data;
 }
