@@ -11,6 +11,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/session.sh"
 runs=3
 settle=2
 wm=()
@@ -32,25 +33,15 @@ if [ "$inner" = 0 ]; then
     for f in tavorin bench/label_window; do
         [ -x "$build/$f" ] || { echo "missing $build/$f: build with -DTAVORIN_BENCH=ON" >&2; exit 1; }
     done
-    for tool in dbus-run-session xdotool; do
-        command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
-    done
-    # The same conditions as bench/startup.sh: a session bus, as a desktop session has.
-    exec "$here/../tests/xvfb-run.sh" "${wm[@]}" \
-        dbus-run-session -- "$0" --inner "${wm[@]}" --runs "$runs" --settle "$settle" "$build" \
-        2> >(grep -v --line-buffered 'Failed to set fd limit' >&2)
+    command -v xdotool >/dev/null || { echo "missing xdotool" >&2; exit 1; }
+    # The same conditions as startup.sh.
+    bench_on_display "$0" "${wm[@]}" --runs "$runs" --settle "$settle" "$build"
 fi
 
 # From here on: on the private display.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/prog"
-cp "$build/tavorin" "$work/prog/tavorin"
-cp -r "$here/../examples/daten" "$work/prog/daten"
-# A file just written is dirty in the page cache until it reaches the disk, and smaps counts
-# those pages of a mapping only this process has as its private dirty memory: the copied
-# program would look some 480 KiB larger than it is.
-sync "$work/prog/tavorin"
+bench_program_dir "$build" "$work"
 
 names=(tavorin label_window)
 commands=("$work/prog/tavorin" "$build/bench/label_window")
