@@ -846,11 +846,14 @@ private:
                 (mainPath.empty() && EqualFoldingAscii(FileNameOf(path), configName)))
                 mainPath = path;
         bool anyFolder = false;
+        bool anyUnreadable = false; // then its folders are unknown, and that is said already
         for (const std::string& path : files) {
             std::string problem;
             const std::string bytes = ReadSetFile(path, problem);
-            if (!problem.empty())
+            if (!problem.empty()) {
                 Add(Finding{path, 1, Severity::Error, Kind::Unreadable, problem});
+                anyUnreadable = true;
+            }
             anyFolder =
                 anyFolder || !ReadTreeFile(IniFile::FromBytes(bytes), false).folders.empty();
             if (!m_checked.insert(path).second)
@@ -860,7 +863,7 @@ private:
             for (const Finding& f : file.findings)
                 Add(f);
         }
-        if (!anyFolder && !files.empty())
+        if (!anyFolder && !anyUnreadable && !files.empty())
             Add(Finding{mainPath.empty() ? files.front() : mainPath, 1, Severity::Error,
                         Kind::NoFolders,
                         "der Satz " + Quoted(Shown(configName)) +

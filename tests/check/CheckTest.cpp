@@ -238,6 +238,7 @@ TEST(SetProblems, ASetWithoutFoldersAndFilesTheLauncherCannotRead) {
     dir.Write("ohne.ini", "; noch leer\n");
     dir.Write("satz.ini", "[A]\nRoot=Ordner\n0b=Eintrag\n");
     ASSERT_EQ(mkfifo((dir / "satz.fifo").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((dir / "rohr.ini").c_str(), 0644), 0); // a set that is a FIFO alone
     std::filesystem::create_symlink("/dev/zero", dir / "satz.geraet");
     std::filesystem::create_directory(dir / "satz.d"); // a folder is no file of the set
     const bool root = geteuid() == 0;                  // root reads whatever it likes
@@ -245,8 +246,9 @@ TEST(SetProblems, ASetWithoutFoldersAndFilesTheLauncherCannotRead) {
         std::filesystem::permissions(dir.Write("satz.gesperrt", "[B]\nRoot=x\n"),
                                      std::filesystem::perms::none);
     const std::string folder = dir.path() + "/";
-    const Report report = CheckTargets({Target{folder, {"nur.ini", "ohne.ini", "satz.ini"}, true}},
-                                       [](const std::string&) { return ""; });
+    const Report report =
+        CheckTargets({Target{folder, {"nur.ini", "ohne.ini", "rohr.ini", "satz.ini"}, true}},
+                     [](const std::string&) { return ""; });
 
     std::multiset<std::pair<std::string, Kind>> found;
     for (const Finding& f : report.findings) {
@@ -254,10 +256,9 @@ TEST(SetProblems, ASetWithoutFoldersAndFilesTheLauncherCannotRead) {
         found.emplace(f.file.substr(folder.size()), f.kind);
     }
     std::multiset<std::pair<std::string, Kind>> expected = {
-        {"nur.ini", Kind::NoFolders},
-        {"ohne.ini", Kind::NoFolders},
-        {"satz.fifo", Kind::Unreadable},
-        {"satz.geraet", Kind::Unreadable},
+        {"nur.ini", Kind::NoFolders},    {"ohne.ini", Kind::NoFolders},
+        {"rohr.ini", Kind::Unreadable}, // whether it has folders is not known
+        {"satz.fifo", Kind::Unreadable}, {"satz.geraet", Kind::Unreadable},
     };
     if (!root)
         expected.emplace("satz.gesperrt", Kind::Unreadable);
