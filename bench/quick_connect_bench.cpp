@@ -62,7 +62,10 @@ void BM_QuickConnect(benchmark::State& state) {
     tavorin::test::ScriptedDialogs dialogs;
     tavorin::test::MemoryStore store;
     tavorin::test::FakeWindowList windows;
-    tavorin::System system{starter, clock, dialogs, store, windows};
+    tavorin::test::FakeMachine machine;
+    machine.clientDir = root + "/bin";
+    tavorin::test::FakeUpdateFiles files;
+    tavorin::System system{starter, clock, dialogs, store, windows, machine, files};
     tavorin::TFMain window(system, {}, root + "/programm/");
     window.rdphost->setEditText(QStringLiteral("srv01.example.test"));
 

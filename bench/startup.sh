@@ -11,6 +11,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/session.sh"
 runs=20
 wm=()
 label=()
@@ -32,24 +33,13 @@ if [ "$inner" = 0 ]; then
     for f in tavorin bench/minimal_window bench/label_window bench/time_to_map; do
         [ -x "$build/$f" ] || { echo "missing $build/$f: build with -DTAVORIN_BENCH=ON" >&2; exit 1; }
     done
-    command -v dbus-run-session >/dev/null ||
-        { echo "missing dbus-run-session: install dbus-daemon" >&2; exit 1; }
-    # A desktop session always has a session bus. Without one, Qt's accessibility bridge tries
-    # to launch a bus, which takes longer than connecting to one, and it does so in tavorin
-    # before the window is mapped, in the empty window only after. The bus daemon's complaint
-    # about its file limit is of no interest here.
-    exec "$here/../tests/xvfb-run.sh" "${wm[@]}" \
-        dbus-run-session -- "$0" --inner "${wm[@]}" "${label[@]}" --runs "$runs" "$build" \
-        2> >(grep -v --line-buffered 'Failed to set fd limit' >&2)
+    bench_on_display "$0" "${wm[@]}" "${label[@]}" --runs "$runs" "$build"
 fi
 
 # From here on: on the private display.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# The program finds its tree files beside its own file.
-mkdir -p "$work/prog"
-cp "$build/tavorin" "$work/prog/tavorin"
-cp -r "$here/../examples/daten" "$work/prog/daten"
+bench_program_dir "$build" "$work"
 
 names=(tavorin minimal_window)
 commands=("$work/prog/tavorin" "$build/bench/minimal_window")

@@ -8,15 +8,20 @@
 #include "tree/ConfigSets.h"
 #include "tree/IniFile.h"
 #include "tree/TreeFile.h"
+#include "tree/TreeSchema.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
 #include <string_view>
 #include <sys/stat.h>
 #include <tuple>
+#include <unistd.h>
 
 namespace tavorin::check {
 
@@ -135,7 +140,7 @@ std::optional<EntryKey> ParseEntryKey(std::string_view key) {
     if (digits == 0 || digits > 9 || (digits > 1 && key[0] == '0'))
         return std::nullopt;
     const std::string suffix = LowerAscii(key.substr(digits));
-    if (suffix != "b" && suffix != "d" && suffix != "p" && suffix != "v" && suffix != "dc")
+    if (std::find(kEntrySuffixes.begin(), kEntrySuffixes.end(), suffix) == kEntrySuffixes.end())
         return std::nullopt;
     return EntryKey{std::stoi(std::string(key.substr(0, digits))), suffix};
 }
@@ -143,7 +148,7 @@ std::optional<EntryKey> ParseEntryKey(std::string_view key) {
 // The keys a folder section can hold, for suggestions: those of the entry number the key
 // carries, if any.
 std::vector<std::string> FolderKeysLike(std::string_view key) {
-    std::vector<std::string> known = {"Root", "expand"};
+    std::vector<std::string> known = {std::string(kRootKey), std::string(kExpandKey)};
     const size_t first = key.find_first_of("0123456789");
     if (first != npos) {
         size_t last = first;
@@ -152,33 +157,26 @@ std::vector<std::string> FolderKeysLike(std::string_view key) {
         std::string n(key.substr(first, last - first));
         n.erase(0, std::min(n.find_first_not_of('0'), n.size() - 1));
         if (n.size() <= 9)
-            for (const char* s : {"b", "d", "p", "v", "dc"})
-                known.push_back(n + s);
+            for (const std::string_view s : kEntrySuffixes)
+                known.push_back(n + std::string(s));
     }
     return known;
 }
 
-enum class ValueType { Text, Integer, Boolean };
+using ValueType = ConfigKey::Type;
 
-struct ConfigKey {
-    std::string name;
-    ValueType type;
-    std::int32_t def;
-};
-
-// The Config keys with the defaults the loader gives them.
-std::vector<ConfigKey> ConfigKeys() {
-    const TreeConfig d;
-    return {{"Width", ValueType::Integer, d.width},
-            {"Title", ValueType::Text, 0},
-            {"Update", ValueType::Text, 0},
-            {"updatetyp", ValueType::Integer, d.updatetyp},
-            {"onTop", ValueType::Boolean, d.onTop},
-            {"fade", ValueType::Boolean, d.fade},
-            {"lastsize", ValueType::Boolean, d.lastsize},
-            {"TSsize", ValueType::Integer, d.tsSize},
-            {"fontsize", ValueType::Integer, d.fontSize},
-            {"tsbox", ValueType::Boolean, d.tsbox}};
+// The default the loader gives a Config key (0 for text).
+std::int32_t DefaultOf(const ConfigKey& k) {
+    static const TreeConfig d;
+    switch (k.type) {
+    case ValueType::Integer:
+        return d.*k.integer;
+    case ValueType::Boolean:
+        return d.*k.boolean ? 1 : 0;
+    case ValueType::Text:
+        break;
+    }
+    return 0;
 }
 
 // A file as the scan sees it: every line the reader looks at, with its number.
@@ -186,6 +184,7 @@ struct ScanKey {
     int line = 0;
     std::string_view name;
     std::string_view value;
+    char quote = 0; // IniLine::quote
 };
 
 struct ScanSection {
@@ -359,7 +358,7 @@ private:
                 if (m_sections.empty())
                     m_preamble.push_back(line);
                 else if (l.kind == IniLine::Kind::Value)
-                    m_sections.back().keys.push_back(ScanKey{line, l.name, l.value});
+                    m_sections.back().keys.push_back(ScanKey{line, l.name, l.value, l.quote});
                 else
                     m_sections.back().ignoredLines.push_back(line);
                 return;
@@ -422,7 +421,7 @@ private:
 
     void AddHiddenEntryLines(const ScanSection& s) {
         for (const ScanKey& k : s.keys)
-            if (const auto e = ParseEntryKey(k.name); e && e->suffix == "b")
+            if (const auto e = ParseEntryKey(k.name); e && e->suffix == EntryKeys::caption)
                 AddEntryLine(k, false);
     }
 
@@ -433,7 +432,7 @@ private:
     }
 
     void CheckSection(const ScanSection& s) {
-        m_folder = FirstValue(s, "Root").value_or("");
+        m_folder = FirstValue(s, kRootKey).value_or("");
         const std::string label = "[" + std::string(s.name) + "]";
         const int index = FolderIndex(s.name);
         if (s.firstLine) {
@@ -454,7 +453,7 @@ private:
                 "Abschnitt " + label + " wird nicht angezeigt: " + WhyFoldersEnd() +
                     ", dort enden die Ordner");
             AddHiddenEntryLines(s);
-        } else if (EqualFoldingAscii(s.name, "Config")) {
+        } else if (EqualFoldingAscii(s.name, kConfigSection)) {
             if (m_withConfig)
                 CheckConfig(s);
             else
@@ -462,7 +461,8 @@ private:
                     "[Config] gilt nur in der .ini-Datei eines Satzes, hier wird es ignoriert");
         } else {
             Add(s.line, Severity::Warning, Kind::UnknownSection,
-                "Abschnitt " + label + " wird nicht gelesen" + Suggestion(s.name, {"Config"}));
+                "Abschnitt " + label + " wird nicht gelesen" +
+                    Suggestion(s.name, {std::string(kConfigSection)}));
         }
     }
 
@@ -472,16 +472,16 @@ private:
             "[" + FolderSection(static_cast<int>(m_content.folders.size())) + "]";
         for (const ScanSection& s : m_sections)
             if (!s.firstLine && FolderIndex(s.name) == static_cast<int>(m_content.folders.size()))
-                return FirstValue(s, "Root") ? label + " hat Root=*"
-                                             : label + " hat keinen Schlüssel Root";
+                return FirstValue(s, kRootKey) ? label + " hat Root=*"
+                                               : label + " hat keinen Schlüssel Root";
         return "Abschnitt " + label + " fehlt";
     }
 
     // The section at which the folders end: its "Root" is missing or "*".
     void CheckEndingSection(const ScanSection& s, const std::string& label) {
-        const bool hasRoot = FirstValue(s, "Root").has_value();
+        const bool hasRoot = FirstValue(s, kRootKey).has_value();
         const bool hasMore = std::any_of(s.keys.begin(), s.keys.end(), [](const ScanKey& k) {
-            return !EqualFoldingAscii(k.name, "Root");
+            return !EqualFoldingAscii(k.name, kRootKey);
         });
         if (hasMore)
             Add(s.line, Severity::Error, Kind::SectionDropped,
@@ -491,8 +491,8 @@ private:
         // A misspelt "Root" is the likely cause.
         std::map<std::string, int> seen;
         for (const ScanKey& k : s.keys)
-            if (FirstOfName(k, seen) && !EqualFoldingAscii(k.name, "Root") &&
-                !EqualFoldingAscii(k.name, "expand") && !ParseEntryKey(k.name))
+            if (FirstOfName(k, seen) && !EqualFoldingAscii(k.name, kRootKey) &&
+                !EqualFoldingAscii(k.name, kExpandKey) && !ParseEntryKey(k.name))
                 Add(k.line, Severity::Warning, Kind::UnknownKey,
                     "der Schlüssel " + Quoted(k.name) + " wird nicht gelesen" +
                         Suggestion(k.name, FolderKeysLike(k.name)));
@@ -501,31 +501,33 @@ private:
 
     void CheckShownFolder(const ScanSection& s, const TreeFolder& folder, int index) {
         const int shown = static_cast<int>(folder.entries.size());
-        const std::string endKey = std::to_string(shown) + "b";
+        const std::string endKey = std::to_string(shown) + std::string(EntryKeys::caption);
         std::map<std::string, int> seen;
         std::map<int, int> dropped; // entry number -> its first line
         for (const ScanKey& k : s.keys) {
             if (!FirstOfName(k, seen)) {
-                if (const auto e = ParseEntryKey(k.name); e && e->suffix == "b")
+                if (const auto e = ParseEntryKey(k.name); e && e->suffix == EntryKeys::caption)
                     AddEntryLine(k, false);
                 continue;
             }
-            if (EqualFoldingAscii(k.name, "Root")) {
+            if (EqualFoldingAscii(k.name, kRootKey)) {
                 CheckCut(k);
-            } else if (EqualFoldingAscii(k.name, "expand")) {
+            } else if (EqualFoldingAscii(k.name, kExpandKey)) {
                 CheckNumber(k, ValueType::Boolean, 0);
             } else if (const auto e = ParseEntryKey(k.name)) {
                 if (e->n < shown) {
                     CheckCut(k);
-                    if (e->suffix == "v" || e->suffix == "dc")
+                    if (e->suffix == EntryKeys::scrambled || e->suffix == EntryKeys::keepOpen)
                         CheckNumber(k, ValueType::Boolean, 0);
-                    if (e->suffix == "b")
+                    if (e->suffix == EntryKeys::caption)
                         AddEntryLine(k, true);
+                    if (e->suffix == EntryKeys::params)
+                        CheckOuterQuotes(k);
                 } else {
                     // The empty caption that ends the entries is no entry of its own.
-                    if (!(e->n == shown && e->suffix == "b"))
+                    if (!(e->n == shown && e->suffix == EntryKeys::caption))
                         dropped.try_emplace(e->n, k.line);
-                    if (e->suffix == "b")
+                    if (e->suffix == EntryKeys::caption)
                         AddEntryLine(k, false);
                 }
             } else {
@@ -554,14 +556,15 @@ private:
     void CheckEntry(const std::string& section, int n, const Tdaten& data,
                     const std::map<std::string, int>& seen) {
         const std::string num = std::to_string(n);
-        const int captionLine = LineOf(seen, num + "b");
-        const int commandLine = LineOf(seen, num + "d");
-        const int paramsLine = LineOf(seen, num + "p");
+        const auto key = [&num](std::string_view suffix) { return num + std::string(suffix); };
+        const int captionLine = LineOf(seen, key(EntryKeys::caption));
+        const int commandLine = LineOf(seen, key(EntryKeys::command));
+        const int paramsLine = LineOf(seen, key(EntryKeys::params));
         if (IsRdpCommand(data.Command))
             CheckSession(data, paramsLine ? paramsLine : commandLine);
         else
             CheckCommand(data, commandLine ? commandLine : captionLine);
-        if (m_ini.ReadBool(section, num + "v", false)) {
+        if (m_ini.ReadBool(section, key(EntryKeys::scrambled), false)) {
             const std::u32string plain = DecodeUtf8(data.Params);
             for (size_t i = 0; i < plain.size(); ++i) {
                 const char32_t c = plain[i];
@@ -579,8 +582,21 @@ private:
         }
     }
 
+    // `"-e" "top"` reads as `-e" "top`: the program gets one argument where two were meant.
+    void CheckOuterQuotes(const ScanKey& k) {
+        if (!k.quote || k.value.find(k.quote) == npos)
+            return;
+        Add(k.line, Severity::Warning, Kind::QuotesDropped,
+            "der Wert beginnt und endet mit " + std::string(1, k.quote) +
+                ", das liest der Launcher als Anführungszeichen um den ganzen Wert und entfernt "
+                "sie: übergeben wird " +
+                Quoted(ReadValue(k.value)) +
+                "; die Anführungszeichen um das erste oder das letzte Argument weglassen");
+    }
+
     // The launcher parses the option string when the entry is clicked; what it rejects there
-    // it shows in an error box and starts nothing. The names only fill placeholders.
+    // it shows in an error box and starts nothing. The names only fill placeholders. What it
+    // takes differently from what was written it takes without a word.
     void CheckSession(const Tdaten& data, int line) {
         try {
             ParseSessionOptions(data.Params, LogonNames{});
@@ -589,6 +605,33 @@ private:
                 "der Launcher lehnt die Sitzungsoptionen ab, ein Klick zeigt „" +
                     WithFullStop(e.what()) + "“ und startet keine Sitzung");
         }
+        const std::vector<std::string> tokens =
+            SplitOptionString(data.Params, std::numeric_limits<size_t>::max());
+        const size_t read = std::min(tokens.size(), kMaxSessionTokens);
+        for (size_t i = 0; i < read; ++i) {
+            const std::string_view token = Trim(tokens[i]);
+            if (i > 0 && !token.empty() && token.front() != '/' && token.front() != '-') {
+                const std::string_view before = Trim(tokens[i - 1]);
+                Add(line, Severity::Warning, Kind::SessionOptionBlank,
+                    "Leerzeichen im Wert von " + Quoted(before) + ": der Launcher liest " +
+                        Quoted(OptionValue(before)) + " als Wert und " + Quoted(token) +
+                        " als eigene Option");
+            }
+            const size_t colon = token.find(':');
+            const std::string_view value = Trim(colon == npos ? token : token.substr(colon + 1));
+            if (const size_t chars = CharCount(value); chars > kMaxOptionValueChars)
+                Add(line, Severity::Warning, Kind::SessionOptionCut,
+                    "der Wert von " +
+                        Quoted(colon == npos ? token.substr(0, 2) : token.substr(0, colon + 1)) +
+                        " hat " + std::to_string(chars) + " Zeichen: der Launcher liest nur " +
+                        Quoted(OptionValue(token)));
+        }
+        if (tokens.size() > kMaxSessionTokens)
+            Add(line, Severity::Warning, Kind::SessionOptionsDropped,
+                "die Sitzungsoptionen haben " + std::to_string(tokens.size()) +
+                    " Teile: der Launcher liest nur die ersten " +
+                    std::to_string(kMaxSessionTokens) + ", ab " +
+                    Quoted(Trim(tokens[kMaxSessionTokens])) + " wird alles ignoriert");
     }
 
     void CheckCommand(const Tdaten& data, int line) {
@@ -617,10 +660,10 @@ private:
     }
 
     void CheckConfig(const ScanSection& s) {
-        static const std::vector<ConfigKey> keys = ConfigKeys();
+        const auto& keys = kConfigKeys;
         std::vector<std::string> names;
         for (const ConfigKey& k : keys)
-            names.push_back(k.name);
+            names.push_back(std::string(k.name));
         std::map<std::string, int> seen;
         for (const ScanKey& k : s.keys) {
             if (!FirstOfName(k, seen))
@@ -635,7 +678,7 @@ private:
                 continue;
             }
             CheckCut(k);
-            CheckNumber(k, known->type, known->def);
+            CheckNumber(k, known->type, DefaultOf(*known));
         }
         CheckIgnoredLines(s);
     }
@@ -672,12 +715,53 @@ std::string ProgramDirOf(const std::string& dataDir) {
 namespace {
 
 // The ".ini" names of a folder, which the launcher shows as tabs, in the tabs' order.
-std::vector<std::string> SetNames(const std::string& dataDir) {
+std::vector<std::string> SetNames(const std::vector<std::string>& listed) {
     std::vector<std::string> names;
-    for (const std::string& name : ListDirectory(dataDir))
-        if (HasIniExtension(name) && name.size() >= 4)
+    for (const std::string& name : listed)
+        if (HasIniExtension(name))
             names.push_back(name);
     return names;
+}
+
+// The bytes of a set file, or in `problem` why the launcher cannot read it. Only a regular
+// file is opened, so a FIFO or a device never blocks the check; a folder that happens to carry
+// the set's name is no file of it and gives nothing.
+std::string ReadSetFile(const std::string& path, std::string& problem) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return {};
+    if (!S_ISREG(st.st_mode)) {
+        problem = S_ISFIFO(st.st_mode)   ? "eine FIFO"
+                  : S_ISCHR(st.st_mode)  ? "ein zeichenorientiertes Gerät"
+                  : S_ISBLK(st.st_mode)  ? "ein blockorientiertes Gerät"
+                  : S_ISSOCK(st.st_mode) ? "ein Socket"
+                                         : "keine gewöhnliche Datei";
+        problem = "keine Datei, sondern " + problem + ": der Launcher liest sie nicht";
+        return {};
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        problem = errno == EACCES ? "nicht lesbar (keine Leseberechtigung): der Launcher zeigt "
+                                    "ihre Ordner nicht"
+                                  : "nicht lesbar (Fehler " + std::to_string(errno) +
+                                        "): der Launcher zeigt ihre Ordner nicht";
+        return {};
+    }
+    std::string bytes;
+    char buf[65536];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            problem = "nicht lesbar (Fehler " + std::to_string(errno) +
+                      "): der Launcher zeigt ihre Ordner nicht";
+            bytes.clear();
+            break;
+        }
+        bytes.append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    return bytes;
 }
 
 // Paths as shown: a name from Windows may be Windows-1252, the folders above it need not be.
@@ -717,6 +801,9 @@ public:
 
     void CheckTarget(const Target& target) {
         const Machine machine{ProgramDirOf(target.dataDir), m_findOnPath};
+        // One listing of the folder serves all its sets.
+        if (!m_listed.contains(target.dataDir))
+            m_listed.emplace(target.dataDir, ListDirectory(target.dataDir));
         for (const std::string& configName : target.configNames)
             CheckSet(target.dataDir, configName, machine);
         CheckTabs(target);
@@ -747,22 +834,41 @@ private:
     void CheckSet(const std::string& dataDir, const std::string& configName,
                   const Machine& machine) {
         ++m_sets;
-        const std::vector<std::string> files = ConfigSetFiles(dataDir, configName);
+        const std::string folder = SetFolderOf(dataDir, configName);
+        auto listed = m_listed.find(folder);
+        if (listed == m_listed.end())
+            listed = m_listed.emplace(folder, ListDirectory(folder)).first;
+        const std::vector<std::string> files = ConfigSetFiles(dataDir, configName, listed->second);
         // The file the set is named by; of names that differ in case only, the exact one.
         std::string mainPath;
         for (const std::string& path : files)
             if (FileNameOf(path) == configName ||
                 (mainPath.empty() && EqualFoldingAscii(FileNameOf(path), configName)))
                 mainPath = path;
+        bool anyFolder = false;
+        bool anyUnreadable = false; // then its folders are unknown, and that is said already
         for (const std::string& path : files) {
+            std::string problem;
+            const std::string bytes = ReadSetFile(path, problem);
+            if (!problem.empty()) {
+                Add(Finding{path, 1, Severity::Error, Kind::Unreadable, problem});
+                anyUnreadable = true;
+            }
+            anyFolder =
+                anyFolder || !ReadTreeFile(IniFile::FromBytes(bytes), false).folders.empty();
             if (!m_checked.insert(path).second)
                 continue;
-            m_fileOrder.try_emplace(Shown(path), static_cast<int>(m_fileOrder.size()));
-            const FileCheck file = CheckTreeFile(Shown(path), IniFile::ReadBytes(path),
-                                                 HasIniExtension(path), machine);
+            m_fileOrder.try_emplace(path, static_cast<int>(m_fileOrder.size()));
+            const FileCheck file = CheckTreeFile(path, bytes, HasIniExtension(path), machine);
             for (const Finding& f : file.findings)
                 Add(f);
         }
+        if (!anyFolder && !anyUnreadable && !files.empty())
+            Add(Finding{mainPath.empty() ? files.front() : mainPath, 1, Severity::Error,
+                        Kind::NoFolders,
+                        "der Satz " + Quoted(Shown(configName)) +
+                            " hat keinen Ordner (keinen Abschnitt [A] mit Root): der Launcher "
+                            "zeigt einen leeren Baum"});
         CheckMergedFiles(files, mainPath, configName);
     }
 
@@ -780,7 +886,7 @@ private:
             const std::string name(FileNameOf(path));
             if (HasIniExtension(path)) {
                 Add(Finding{
-                    Shown(path), 1, Severity::Warning, Kind::MergedFile,
+                    path, 1, Severity::Warning, Kind::MergedFile,
                     "diese Datei ist ein eigener Satz und wird zugleich in den Satz " + setName +
                         " geladen (gleicher Name bis zum ersten Punkt): dort erscheinen "
                         "ihre Ordner zusätzlich, und ein [Config] darin gilt dort ebenfalls"});
@@ -808,13 +914,13 @@ private:
             }
             if (backup)
                 text += "; eine Sicherungskopie gehört nicht in den Datenordner";
-            Add(Finding{Shown(path), 1, Severity::Warning, Kind::MergedFile, text});
+            Add(Finding{path, 1, Severity::Warning, Kind::MergedFile, text});
         }
     }
 
     // Tabs show a set's name without ".ini"; two that read the same cannot be told apart.
     void CheckTabs(const Target& target) {
-        const std::vector<std::string> names = SetNames(target.dataDir);
+        const std::vector<std::string> names = SetNames(m_listed.at(target.dataDir));
         const TabSet tabs = FindTabs(names, "");
         if (tabs.texts.size() != names.size())
             return; // a single set has no tabs
@@ -829,7 +935,7 @@ private:
                 if (!EqualFoldingAscii(a, b) || !(named(names[i]) || named(names[j])))
                     continue;
                 const bool sameSet = EqualFoldingAscii(tabs.texts[i], tabs.texts[j]);
-                Add(Finding{Shown(target.dataDir + names[j]), 1, Severity::Warning, Kind::TabClash,
+                Add(Finding{target.dataDir + names[j], 1, Severity::Warning, Kind::TabClash,
                             "der Reiter " + Quoted(b) + " gleicht dem von " +
                                 Quoted(Shown(names[i])) +
                                 (sameSet ? ": Groß- und Kleinschreibung zählen nicht, beide "
@@ -841,6 +947,7 @@ private:
     }
 
     std::map<std::string, std::string> m_found;
+    std::map<std::string, std::vector<std::string>> m_listed; // folder -> its names
     const std::function<std::string(const std::string&)> m_findOnPath;
     std::vector<Finding> m_findings;
     std::set<std::string> m_seen;
@@ -856,7 +963,7 @@ std::vector<Target> ResolveTargets(const std::vector<std::string>& args,
                                    std::vector<std::string>& problems) {
     std::vector<Target> targets;
     auto wholeDir = [&](const std::string& dataDir) {
-        std::vector<std::string> names = SetNames(dataDir);
+        std::vector<std::string> names = SetNames(ListDirectory(dataDir));
         if (names.empty())
             problems.push_back("keine .ini-Sätze in " + Quoted(Shown(dataDir)));
         else

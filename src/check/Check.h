@@ -26,6 +26,10 @@ enum class Kind {
     ProgramNotFound,
     FileNotFound,
     SessionOptionsRejected,
+    SessionOptionCut,      // a value longer than the launcher reads
+    SessionOptionBlank,    // a blank inside a value splits it
+    SessionOptionsDropped, // tokens after the tenth
+    QuotesDropped,         // outer quotes of a parameter string taken away by the value rule
     ScrambledNotText,
     // text
     NotText,
@@ -33,13 +37,15 @@ enum class Kind {
     MixedLineEnds,
     ValueCut,
     // the set as a whole
+    Unreadable,
+    NoFolders,
     ConfigIgnored,
     MergedFile,
     TabClash,
 };
 
 struct Finding {
-    std::string file; // as shown, UTF-8
+    std::string file; // the path as on disk, bytes as they are
     int line = 1;
     Severity severity = Severity::Warning;
     Kind kind = Kind::UnknownKey;

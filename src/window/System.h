@@ -1,8 +1,9 @@
 #pragma once
 // The set of system interfaces handed to the window: `main` builds the real ones, tests hand in
-// the fakes of tests/support/Fakes.h.
+// the fakes of tests/support/FakeSystem.h.
 #include "instance/WindowList.h"
 #include "tools/System.h"
+#include "update/Update.h"
 
 namespace tavorin {
 
@@ -13,6 +14,8 @@ struct System {
     UserDialogs& dialogs;
     SettingsStore& store;
     WindowList& windows;
+    Machine& machine;
+    UpdateFiles& files; // the update commands' file access
 };
 
 } // namespace tavorin

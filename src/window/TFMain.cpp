@@ -8,7 +8,6 @@
 #include "rdp/QuickConnect.h"
 #include "rdp/SessionStart.h"
 #include "settings/Settings.h"
-#include "tools/LinuxSystem.h"
 #include "tools/Mtools.h"
 #include "tools/Shell.h"
 #include "tools/TextDecode.h"
@@ -42,7 +41,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 
 namespace tavorin {
@@ -88,8 +86,7 @@ TFMain::~TFMain() {
 void TFMain::FormCreate() {
     FillSizeBox();
     DataDir = ChooseDataDir(m_programDir);
-    std::error_code noFile;
-    Bearbeiten1->setEnabled(std::filesystem::is_regular_file(m_programDir + "settavorin", noFile));
+    Bearbeiten1->setEnabled(m_system.files.FileExists(m_programDir + kEditorFile));
     FirstActivation = true;
     if (m_args.size() == 1)
         ConfigName = m_args.front();
@@ -249,7 +246,7 @@ void TFMain::ReadClientSettings() {
         }
     };
     try {
-        tavorin::ReadClientGroup(m_system.store, ClientSystemDir(), s);
+        tavorin::ReadClientGroup(m_system.store, m_system.machine.ClientSystemDir(), s);
     } catch (...) {
         apply();
         throw;
@@ -278,7 +275,7 @@ void TFMain::SaveSettings() {
 }
 
 void TFMain::LogonNamen1Click() {
-    std::string user = GetLogonUserName();
+    std::string user = m_system.machine.UserName();
     std::string admin = DerivedAdminName(user);
     if (!m_system.dialogs.InputQuery("Standard-Benutzer", "Logon", user) ||
         !m_system.dialogs.InputQuery("Admin-Benutzer", "Logon", admin))
@@ -393,7 +390,7 @@ void TFMain::ApplyConfig(const TreeConfig& config) {
     SetOuterGeometry(QRect(area.x() + p.left, area.y() + p.top, p.width, p.height), true);
 
     SetAppTitle(Q(config.title));
-    setWindowTitle(QStringLiteral("%1 (%2)").arg(Q(GetMachineName()), AppTitle()));
+    setWindowTitle(QStringLiteral("%1 (%2)").arg(Q(m_system.machine.HostName()), AppTitle()));
     ShowTitleInTaskbar();
     UpdateDir = config.update;
 
@@ -475,7 +472,8 @@ void TFMain::LaunchRdpSession(const std::string& params, const std::string& what
     const QSize size = screen ? screen->geometry().size() : QSize(1024, 768);
     StartRdpSession(m_system.starter,
                     {params, abox->currentIndex(), size.width(), size.height(), FitWidth, FitHeight,
-                     UserLogon, AdminLogon, what},
+                     UserLogon, AdminLogon, what, m_system.machine.UserName(),
+                     m_system.machine.ClientSystemDir()},
                     MstscPath);
 }
 
@@ -631,7 +629,7 @@ void TFMain::NurProgramm1Click() {
     if (!CheckUpdateDir())
         return;
     UpdateEnv env = Updates();
-    Follow(UpdateProgram(env, UpdateDir, RunningProgramFile(), ConfigName));
+    Follow(UpdateProgram(env, UpdateDir, m_system.machine.ProgramFile(), ConfigName));
 }
 
 void TFMain::NurKonfiguration1Click() {

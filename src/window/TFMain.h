@@ -17,7 +17,7 @@
 #include "System.h"
 #include "Widgets.h"
 #include "tree/TreeFile.h"
-#include "update/DiskFiles.h"
+#include "update/Update.h"
 #include "x11/X11.h"
 
 #include <QMargins>
@@ -212,8 +212,7 @@ private:
     bool m_shown = false;
     bool m_fitPending = false;
     std::unique_ptr<QStyle> m_menuStyle; // Menu1's; it leaves the menu before it goes
-    DiskFiles m_files;
-    BusyWhileCopying m_busyFiles{m_files};
+    BusyWhileCopying m_busyFiles{m_system.files};
 };
 
 } // namespace tavorin

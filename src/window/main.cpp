@@ -8,6 +8,7 @@
 #include "tools/DBusNotifier.h"
 #include "tools/Display.h"
 #include "tools/LinuxSystem.h"
+#include "update/DiskFiles.h"
 #include "x11/XcbWindowList.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fontconfig/fontconfig.h>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <thread>
@@ -54,6 +56,10 @@ int main(int argc, char** argv) {
     case tavorin::DisplayChoice::AsChosen:
         break;
     }
+    // One malloc arena for every thread: the font thread below would otherwise get an arena
+    // of its own, and the configuration fontconfig keeps for the whole run would hold some
+    // 400 KiB more memory there than the same data takes on the main heap.
+    mallopt(M_ARENA_MAX, 1);
     // The window's first text has Qt read fontconfig's configuration and font caches, the
     // largest single cost before the window can be shown. Read here beside the application's
     // construction, they are ready when Qt asks; the window waits for them.
@@ -92,7 +98,9 @@ int main(int argc, char** argv) {
         windows = std::make_unique<tavorin::XcbWindowList>();
     else
         windows = std::make_unique<tavorin::SessionWindowList>();
-    tavorin::System system{starter, clock, dialogs, store, *windows};
+    tavorin::LinuxMachine machine;
+    tavorin::DiskFiles files;
+    tavorin::System system{starter, clock, dialogs, store, *windows, machine, files};
     tavorin::TFMain FMain(system, std::move(args), ProgramDir());
     FMain.show();
     return QApplication::exec();

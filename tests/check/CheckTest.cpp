@@ -1,7 +1,9 @@
 #include "Check.h"
 #include "support/TempDir.h"
+#include "tools/TextDecode.h"
 #include "tree/IniFile.h"
 #include "tree/TreeFile.h"
+#include "tree/TreeSchema.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -108,6 +111,48 @@ INSTANTIATE_TEST_SUITE_P(
             "LinesBeforeTheFirstSection", "0b=davor\n[A] ; Ordner\nRoot=F1\n0b=a0\n", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every Config key of the table: the loader reads it into its field, and the check knows it
+// and names the default the loader falls back to.
+TEST(ConfigKeysAgree, TheLoaderReadsEveryKeyAndTheCheckKnowsItsDefault) {
+    const Machine noPrograms{"", [](const std::string&) { return ""; }};
+    const TreeConfig defaults;
+    for (const ConfigKey& k : kConfigKeys) {
+        const std::string name(k.name);
+        SCOPED_TRACE(name);
+        const bool text = k.type == ConfigKey::Type::Text;
+        // A value that differs from the default, written in another case.
+        const std::string value = text        ? "anders"
+                                  : k.boolean ? (defaults.*k.boolean ? "0" : "1")
+                                              : "4711";
+        const std::string file = "[config]\n" + LowerAscii(name) + "=" + value + "\n";
+        const TreeConfig read = *ReadTreeFile(IniFile::FromBytes(file), true).config;
+        if (text)
+            EXPECT_EQ(read.*k.text, value);
+        else if (k.boolean)
+            EXPECT_NE(read.*k.boolean, defaults.*k.boolean);
+        else
+            EXPECT_EQ(read.*k.integer, 4711);
+        const FileCheck ok = CheckTreeFile("t.ini", file, true, noPrograms);
+        EXPECT_TRUE(ok.findings.empty()) << FormatFinding(ok.findings.front());
+
+        if (text)
+            continue;
+        const std::string bad = "[Config]\n" + name + "=zwei\n";
+        const TreeConfig fallen = *ReadTreeFile(IniFile::FromBytes(bad), true).config;
+        const FileCheck checked = CheckTreeFile("t.ini", bad, true, noPrograms);
+        ASSERT_EQ(checked.findings.size(), 1u);
+        EXPECT_EQ(checked.findings[0].kind, Kind::NotANumber);
+        const std::string fallback = k.boolean ? (fallen.*k.boolean ? "1 (ein)" : "0 (aus)")
+                                               : std::to_string(fallen.*k.integer);
+        EXPECT_NE(checked.findings[0].text.find(" gilt als " + fallback), std::string::npos)
+            << checked.findings[0].text;
+    }
+    // A key the table does not hold is unknown to the check.
+    const FileCheck unknown = CheckTreeFile("t.ini", "[Config]\nbreite=1\n", true, noPrograms);
+    ASSERT_EQ(unknown.findings.size(), 1u);
+    EXPECT_EQ(unknown.findings[0].kind, Kind::UnknownKey);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Text problems, with the line each is found on.
 
@@ -182,9 +227,43 @@ TEST(SetProblems, CopiesLoadedWithASetAndTabsThatLookAlikeButNotFilesMeantForThe
     const std::multiset<std::pair<std::string, Kind>> expected = {
         {"büro.old", Kind::MergedFile},
         {"büro.sik", Kind::MergedFile},
-        {"büro.ini", Kind::TabClash}, // the later of the two tabs, shown decoded
+        {"b\xFCro.ini", Kind::TabClash}, // the later of the two tabs, named as on disk
     };
     EXPECT_EQ(found, expected);
+}
+
+TEST(SetProblems, ASetWithoutFoldersAndFilesTheLauncherCannotRead) {
+    TempDir dir;
+    dir.Write("nur.ini", "[Config]\nTitle=Nur Config\n");
+    dir.Write("ohne.ini", "; noch leer\n");
+    dir.Write("satz.ini", "[A]\nRoot=Ordner\n0b=Eintrag\n");
+    ASSERT_EQ(mkfifo((dir / "satz.fifo").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((dir / "rohr.ini").c_str(), 0644), 0); // a set that is a FIFO alone
+    std::filesystem::create_symlink("/dev/zero", dir / "satz.geraet");
+    std::filesystem::create_directory(dir / "satz.d"); // a folder is no file of the set
+    const bool root = geteuid() == 0;                  // root reads whatever it likes
+    if (!root)
+        std::filesystem::permissions(dir.Write("satz.gesperrt", "[B]\nRoot=x\n"),
+                                     std::filesystem::perms::none);
+    const std::string folder = dir.path() + "/";
+    const Report report =
+        CheckTargets({Target{folder, {"nur.ini", "ohne.ini", "rohr.ini", "satz.ini"}, true}},
+                     [](const std::string&) { return ""; });
+
+    std::multiset<std::pair<std::string, Kind>> found;
+    for (const Finding& f : report.findings) {
+        EXPECT_EQ(f.line, 1);
+        found.emplace(f.file.substr(folder.size()), f.kind);
+    }
+    std::multiset<std::pair<std::string, Kind>> expected = {
+        {"nur.ini", Kind::NoFolders},    {"ohne.ini", Kind::NoFolders},
+        {"rohr.ini", Kind::Unreadable}, // whether it has folders is not known
+        {"satz.fifo", Kind::Unreadable}, {"satz.geraet", Kind::Unreadable},
+    };
+    if (!root)
+        expected.emplace("satz.gesperrt", Kind::Unreadable);
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(ExitStatus(report), 2);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -247,6 +326,11 @@ TEST(CheckProgram, FixtureSetGivesTheExpectedFindings) {
     // Names that differ in case only cannot be in the repository (checkouts on systems that
     // ignore case), so the set whose tab reads like technik's is made here.
     dir.Write("daten/TECHNIK.ini", TempDir::Read(dir / "daten/technik.ini"));
+    // Nor can a name that is not UTF-8, a FIFO or a link to a device; reading either of the
+    // last two would block or never end.
+    dir.Write("daten/b\xFCro.ini", "[A]\nRoot=B\xFCro\n0b=Fehlt\n0d=gibt-es-nicht-4711\n");
+    ASSERT_EQ(mkfifo((dir / "daten/technik.fifo").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "daten/technik.geraet");
 
     const RunResult full = RunCheck({"daten"}, dir.path(), "/usr/bin:/bin");
     EXPECT_EQ(full.out, TempDir::Read(kSource + "/tests/check/fixture.expected"));

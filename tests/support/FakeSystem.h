@@ -11,7 +11,9 @@ struct FakeSystem {
     ScriptedDialogs dialogs;
     MemoryStore store;
     FakeWindowList windows;
-    System system{starter, clock, dialogs, store, windows};
+    FakeMachine machine;
+    FakeUpdateFiles files;
+    System system{starter, clock, dialogs, store, windows, machine, files};
 };
 
 } // namespace tavorin::test

@@ -2,10 +2,13 @@
 // Stand-ins for the system interfaces: they record what was asked and answer from a script.
 #include "instance/WindowList.h"
 #include "tools/System.h"
+#include "update/Update.h"
 
+#include <cerrno>
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -185,6 +188,45 @@ public:
     int lookups = 0;
     std::vector<std::string> claimed;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> activated; // window, user time
+};
+
+// A machine with names and places of its own, so that no test sees the one it runs on.
+class FakeMachine : public Machine {
+public:
+    std::string UserName() override { return user; }
+    std::string HostName() override { return host; }
+    std::string ProgramFile() override { return programFile; }
+    std::string ClientSystemDir() override { return clientDir; }
+    std::string user = "testnutzer";
+    std::string host = "testrechner";
+    std::string programFile = "/opt/tavorin/tavorin";
+    std::string clientDir = "/opt/freerdp/bin";
+};
+
+// The update's file system: the files that exist, with their ages (-1 for none given), and
+// the copies asked for. `onCopy` runs for each copy that succeeds, for tests that need the
+// copy's effect on the disk.
+class FakeUpdateFiles : public UpdateFiles {
+public:
+    bool FileExists(const std::string& path) override { return ages.contains(path); }
+    std::int64_t FileAge(const std::string& path) override {
+        const auto it = ages.find(path);
+        return it == ages.end() ? -1 : it->second;
+    }
+    std::optional<CopyFailure> ReplaceWithCopy(const std::string& source,
+                                               const std::string& target) override {
+        copies.emplace_back(source, target);
+        if (!copySucceeds)
+            return CopyFailure{target, EACCES, {}};
+        ages[target] = FileAge(source);
+        if (onCopy)
+            onCopy(source, target);
+        return std::nullopt;
+    }
+    std::map<std::string, std::int64_t> ages;
+    std::vector<std::pair<std::string, std::string>> copies;
+    bool copySucceeds = true;
+    std::function<void(const std::string& source, const std::string& target)> onCopy;
 };
 
 } // namespace tavorin::test

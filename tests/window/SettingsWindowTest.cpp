@@ -6,7 +6,6 @@
 #include "settings/Settings.h"
 #include "support/Fakes.h"
 #include "support/WindowFixture.h"
-#include "tools/LinuxSystem.h"
 #include "tools/Mtools.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +67,7 @@ TEST_F(Settings, AFirstStartShowsTheTreeWithStartValuesAndTheCloseStoresThem) {
     EXPECT_EQ(w->Tree->topLevelItemCount(), 1);
     EXPECT_EQ(w->FitWidth, 20);
     EXPECT_EQ(w->FitHeight, 80);
-    EXPECT_EQ(w->MstscPath, ClientSystemDir());
+    EXPECT_EQ(w->MstscPath, sys.machine.clientDir);
     EXPECT_EQ(w->abox->currentIndex(), 0); // LastSize 0
     EXPECT_EQ(w->rdphost->count(), 0);
     // Off is struck out, on is plain.
@@ -208,7 +207,7 @@ TEST_F(Settings, EndingThroughTheMenuWritesNothing) {
 TEST_F(Settings, LogonNamesProposeTheLoggedOnUserAndWriteForTheNextStart) {
     sys.store.text = kHead + "\"user\"=\"alt\"\n\"admin\"=\"altadm\"\n";
     auto w = Start();
-    const std::string user = GetLogonUserName();
+    const std::string user = sys.machine.user;
 
     sys.dialogs.answers = {{true, "x-anna"}, {false, ""}}; // Cancel in the second dialog
     w->LogonNamen1->trigger();
@@ -234,7 +233,7 @@ TEST_F(Settings, LogonNamesProposeTheLoggedOnUserAndWriteForTheNextStart) {
     EXPECT_EQ(Stored("mstscpath"), "/opt/freerdp");
     EXPECT_EQ(sys.dialogs.shown.back(),
               (test::ScriptedDialogs::Shown{"directory", "Verzeichniswahl", "Verzeichniswahl"}));
-    EXPECT_EQ(w->MstscPath, ClientSystemDir());
+    EXPECT_EQ(w->MstscPath, sys.machine.clientDir);
 }
 
 TEST_F(Settings, DeletingTheHistoryEmptiesTheBoxButNotItsList) {

@@ -8,7 +8,6 @@
 #include "support/TempDir.h"
 #include "support/WindowFixture.h"
 #include "support/Xcb.h"
-#include "tools/LinuxSystem.h"
 #include "x11/X11.h"
 
 #include <gtest/gtest.h>
@@ -112,7 +111,14 @@ protected:
     test::ScriptedDialogs& dialogs = sys.dialogs;
 };
 
-TEST_F(Window, StartUpAppliesTheSetInOrder) {
+// The suites that the screen variants of CTest run again on their screens (tests/CMakeLists.txt
+// names them): a test that depends on the screen goes into the suite of what it depends on.
+class DepthSensitive : public Window {}; // the colour depth: 16 bits vs. 32
+class FadeIn : public Window {};         // the fade: depth and scaling both
+class ScaleSensitive : public Window {}; // sizes and frames on a scaled screen
+class SmallScreen : public Window {};    // a screen smaller than the design's place
+
+TEST_F(DepthSensitive, StartUpAppliesTheSetInOrder) {
     Write("daten/tavorin.ini", kMainSet);
     Write("daten/tavorin.old", "[Config]\nTitle=Alt\n[A]\nRoot=Archiv\n");
     Write("daten/technik.ini", "[A]\nRoot=Technik\n");
@@ -142,7 +148,7 @@ TEST_F(Window, StartUpAppliesTheSetInOrder) {
     EXPECT_EQ(w->OuterGeometry(), QRect(screen->geometry().width() - width, 0, width,
                                         screen->geometry().height() - 30));
     EXPECT_EQ(AppTitle(), "Testmenü");
-    EXPECT_EQ(w->windowTitle(), QString::fromStdString(GetMachineName()) + " (Testmenü)");
+    EXPECT_EQ(w->windowTitle(), "testrechner (Testmenü)");
     EXPECT_EQ(w->UpdateDir, "/srv/upd");
     EXPECT_FALSE(w->NurKonfiguration1->isEnabled());
     EXPECT_TRUE(w->NurProgramm1->isEnabled());
@@ -211,7 +217,7 @@ TEST_F(Window, EveryLoadSetsTheTreeFontSize) {
 TEST_F(Window, OneArgumentNamesTheSetTwoAreIgnored) {
     Write("daten/Buero.ini", "[A]\nRoot=Büro\n");
     Write("daten/Technik.ini", "[A]\nRoot=Technik\n");
-    Write("settavorin", "");
+    sys.files.ages[Program() + "settavorin"] = 0;
     auto one = Start({"technik.ini"});
     EXPECT_EQ(one->ConfigName, "technik.ini");
     EXPECT_EQ(one->tab->tabs()->currentIndex(), 1);
@@ -311,7 +317,7 @@ TEST_F(Window, ManySetsStillFitTheWindowToTheScreen) {
 
 // Read from the X server, in its own pixels: also under Qt's scaling (the "app_scaled" run),
 // where the scaled units cannot name every pixel, and for widths below what the controls want.
-TEST_F(Window, TheFrameKeepsThePlacedWidthFlushWithTheRightEdge) {
+TEST_F(ScaleSensitive, TheFrameKeepsThePlacedWidthFlushWithTheRightEdge) {
     for (const char* width : {"150", "40"}) {
         Write("daten/tavorin.ini",
               std::string("[Config]\nfade=0\ntsbox=1\nWidth=") + width + "\n[A]\nRoot=a\n");
@@ -364,7 +370,7 @@ private:
 };
 
 // Also under Qt's scaling (the "window_scaled" run): the frame is read from the X server.
-TEST_F(Window, APanelLeavesTheFrameTheWorkAreasHeightAtItsRightEdge) {
+TEST_F(ScaleSensitive, APanelLeavesTheFrameTheWorkAreasHeightAtItsRightEdge) {
     Write("daten/tavorin.ini", "[Config]\nfade=0\ntsbox=1\nWidth=150\n[A]\nRoot=a\n");
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(X())).data->root;
     const QSize screen = ServerRootSize(*Start());
@@ -387,7 +393,7 @@ TEST_F(Window, APanelLeavesTheFrameTheWorkAreasHeightAtItsRightEdge) {
     }
 }
 
-TEST_F(Window, TheDesignPlaceIsKeptWhereItFitsTheScreen) {
+TEST_F(SmallScreen, TheDesignPlaceIsKeptWhereItFitsTheScreen) {
     auto w = Start(); // no set: the design's place
     ShowActive(*w);
     const QRect screen = w->screen()->geometry();
@@ -401,7 +407,7 @@ TEST_F(Window, TheDesignPlaceIsKeptWhereItFitsTheScreen) {
 
 // The fade's last step must reach the X server although no event follows it; read through a
 // connection of our own, which does not send what the window's connection still holds.
-TEST_F(Window, AfterTheFadeTheServerHoldsTheWindowOpaque) {
+TEST_F(ScaleSensitive, AfterTheFadeTheServerHoldsTheWindowOpaque) {
     if (ScreenColorDepth() != 32)
         GTEST_SKIP() << "needs a 32 bits-per-pixel screen";
     Write("daten/tavorin.ini", "[Config]\nWidth=40\ntsbox=1\n[A]\nRoot=a\n");
@@ -445,7 +451,7 @@ TEST_F(Window, TheWheelOverTheTabsChoosesNoSet) {
     EXPECT_EQ(TopCaptions(*w), std::vector<std::string>{"Lager"});
 }
 
-TEST_F(Window, TheSelectionShowsWhetherTheTreeHasTheFocus) {
+TEST_F(ScaleSensitive, TheSelectionShowsWhetherTheTreeHasTheFocus) {
     Write("daten/tavorin.ini", "[Config]\nfade=0\ntsbox=1\n[A]\nRoot=a\n[B]\nRoot=b\n");
     auto w = Start();
     ShowActive(*w);
@@ -835,7 +841,7 @@ TEST_F(Window, CloseEndsTheProgramAfterTheRunningHandler) {
     EXPECT_FALSE(w->isVisible());
 }
 
-TEST_F(Window, FadeInAtThirtyTwoBitsRunsOnceAndLeavesTheWindowOpaque) {
+TEST_F(FadeIn, FadeInAtThirtyTwoBitsRunsOnceAndLeavesTheWindowOpaque) {
     if (ScreenColorDepth() != 32)
         GTEST_SKIP() << "needs a 32 bits-per-pixel screen";
     Write("daten/tavorin.ini", "[Config]\nfade=1\n[A]\nRoot=a\n");
@@ -874,7 +880,7 @@ TEST_F(Window, FadeInAtThirtyTwoBitsRunsOnceAndLeavesTheWindowOpaque) {
 }
 
 // The fade-in takes about a second; what the user types meanwhile reaches the focused control.
-TEST_F(Window, KeysTypedDuringTheFadeInReachTheTree) {
+TEST_F(FadeIn, KeysTypedDuringTheFadeInReachTheTree) {
     if (ScreenColorDepth() != 32)
         GTEST_SKIP() << "needs a 32 bits-per-pixel screen";
     Write("daten/tavorin.ini", "[Config]\nfade=1\n[A]\nRoot=a\n");
@@ -895,7 +901,7 @@ TEST_F(Window, KeysTypedDuringTheFadeInReachTheTree) {
     EXPECT_EQ(dialogs.shown[0].kind, "information"); // Ctrl+I: the version dialog
 }
 
-TEST_F(Window, FadeInIsSuppressedByTheConfigAndByTheMenu) {
+TEST_F(FadeIn, FadeInIsSuppressedByTheConfigAndByTheMenu) {
     Write("daten/tavorin.ini", "[Config]\nfade=0\n[A]\nRoot=a\n");
     auto off = Start();
     const QColor treeColour = off->Tree->palette().color(QPalette::Base);
@@ -911,7 +917,7 @@ TEST_F(Window, FadeInIsSuppressedByTheConfigAndByTheMenu) {
     EXPECT_TRUE(menu->FirstActivation);
 }
 
-TEST_F(Window, BelowThirtyTwoBitsTheTreeTakesTheFixedColour) {
+TEST_F(DepthSensitive, BelowThirtyTwoBitsTheTreeTakesTheFixedColour) {
     if (const char* expected = std::getenv("TAVORIN_EXPECT_BPP")) { // the runner knows the screen
         ASSERT_EQ(ScreenColorDepth(), std::atoi(expected));
     }
@@ -931,11 +937,13 @@ TEST_F(Window, BelowThirtyTwoBitsTheTreeTakesTheFixedColour) {
 namespace tavorin {
 namespace {
 
-// The TS box: a stand-in client first on PATH; the starter records instead of starting.
+// The TS box: a stand-in client in the machine's client folder; the starter records instead
+// of starting.
 class TsBox : public Window {
 protected:
     void SetUp() override {
         Window::SetUp();
+        sys.machine.clientDir = Program() + "bin";
         Write("bin/xfreerdp", "#!/bin/sh\n");
         std::filesystem::permissions(Program() + "bin/xfreerdp", std::filesystem::perms::owner_all);
         Write("daten/tavorin.ini", "[Config]\nTitle=TS\nTSsize=3\ntsbox=1\n[A]\nRoot=a\n");
@@ -962,8 +970,6 @@ protected:
     }
     static bool Struck(const QLabel* label) { return label->font().strikeOut(); }
 
-    const std::string pathBefore = std::getenv("PATH");
-    ScopedEnv path{"PATH", Program() + "bin:" + pathBefore};
     std::unique_ptr<TFMain> w;
 };
 

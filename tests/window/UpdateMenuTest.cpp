@@ -18,7 +18,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 
 namespace tavorin {
 namespace {
@@ -35,9 +34,11 @@ protected:
     std::string WriteAt(const std::string& path, const std::string& text) {
         return dir.Write(path.substr(Root().size()), text);
     }
-    // An executable that the starter takes for a program; the recording starter never runs it.
+    // An executable that the starter takes for a program, and that the update's file access
+    // sees; the recording starter never runs it.
     void StandIn(const std::string& path) {
         fs::permissions(WriteAt(path, "#!/bin/sh\nexit 0\n"), fs::perms::owner_all);
+        sys.files.ages[path] = 0;
     }
     // The set names the update directory (without its slash) and enables every update entry.
     void WriteSet(const std::string& root) {
@@ -109,7 +110,7 @@ TEST_F(UpdateMenu, ServerFileEditorStartsFromTheUpdateDirectoryAndEnds) {
                                    "Konnte Datei " + Upd() + "tavorin.ini" + " nicht finden!"}}));
     EXPECT_TRUE(sys.starter.started.empty());
 
-    WriteAt(Upd() + "tavorin.ini", "");
+    sys.files.ages[Upd() + "tavorin.ini"] = 0;
     ShowActive(*w);
     EXPECT_TRUE(EndsWithoutClosing(*w, [&] { w->Serverdateibearbeiten1->trigger(); }));
     EXPECT_EQ(sys.starter.started,
@@ -119,23 +120,18 @@ TEST_F(UpdateMenu, ServerFileEditorStartsFromTheUpdateDirectoryAndEnds) {
 TEST_F(UpdateMenu, NewerProgramIsHandedToTheUpdaterAndTheLauncherEnds) {
     WriteSet("a");
     StandIn(Upd() + "simpleupdate");
-    const std::string running = fs::read_symlink("/proc/self/exe").string();
-    struct stat self {};
-    ASSERT_EQ(stat(running.c_str(), &self), 0);
-    const std::string update = WriteAt(Upd() + "tavorin", "neu");
-    auto setUpdateTime = [&](time_t t) {
-        const timespec times[2] = {{t, 0}, {t, 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, update.c_str(), times, 0), 0);
-    };
+    const std::string running = sys.machine.programFile;
+    const std::string update = Upd() + "tavorin";
+    sys.files.ages[running] = 1000;
     auto w = Start();
 
-    setUpdateTime(self.st_mtime);
+    sys.files.ages[update] = 1000;
     w->NurProgramm1->trigger();
     EXPECT_EQ(dialogs.shown,
               (std::vector<Shown>{{"message", "Testmenü", "Sie haben die aktuelle Version."}}));
     EXPECT_EQ(w->UpdateDir, Upd()); // the slash added for good
 
-    setUpdateTime(self.st_mtime + 2);
+    sys.files.ages[update] = 1001;
     dialogs.shown.clear();
     dialogs.answers.push_back({true, ""});
     ShowActive(*w);
@@ -153,6 +149,10 @@ TEST_F(UpdateMenu, ConfigurationUpdateReloadsTheTreeWhateverTheCopyGave) {
     ASSERT_EQ(TopCaption(*w), "lokal");
     WriteAt(Upd() + "tavorin.ini",
             "[Config]\nTitle=Neu\nUpdate=/srv/anderswo\nupdatetyp=3\n[A]\nRoot=zentral\n");
+    sys.files.ages[Upd() + "tavorin.ini"] = 0;
+    sys.files.onCopy = [](const std::string& source, const std::string& target) {
+        fs::copy_file(source, target, fs::copy_options::overwrite_existing);
+    };
 
     dialogs.answers.push_back({false, ""});
     w->NurKonfiguration1->trigger();
@@ -165,6 +165,8 @@ TEST_F(UpdateMenu, ConfigurationUpdateReloadsTheTreeWhateverTheCopyGave) {
     const std::string question = "Soll die Konfiguration von \"" + Upd() + "\" gelesen werden?";
     EXPECT_EQ(dialogs.shown,
               (std::vector<Shown>{{"confirm", "", question}, {"confirm", "", question}}));
+    EXPECT_EQ(sys.files.copies, (std::vector<std::pair<std::string, std::string>>{
+                                    {Upd() + "tavorin.ini", Program() + "daten/tavorin.ini"}}));
 }
 
 TEST_F(UpdateMenu, EmptyUpdateDirectoryIsAskedForUntilChosen) {

@@ -71,12 +71,12 @@ std::string WriteConnectionFile(const ConnectionFilePlace& place, const std::str
 
 void StartRdpSession(ProgramStarter& starter, const SessionRequest& r, std::string& mstscPath) {
     const SessionOptions options =
-        ParseSessionOptions(r.options, {r.userLogon, r.adminLogon, GetLogonUserName()});
+        ParseSessionOptions(r.options, {r.userLogon, r.adminLogon, r.currentUser});
     const ScreenChoice screen = ChooseScreen(r.sizeRow, options.standardClient, r.screenWidth,
                                              r.screenHeight, r.fitWidth, r.fitHeight);
     const std::string path = WriteConnectionFile(
         RuntimeDirFromEnvironment(), ConnectionFileText(ConnectionFileLines(options, screen)));
-    const std::string client = ChooseClient(mstscPath, options.standardClient, ClientSystemDir());
+    const std::string client = ChooseClient(mstscPath, options.standardClient, r.clientSystemDir);
     RunWithParams(starter, client, QuoteArgument(path), r.what);
 }
 

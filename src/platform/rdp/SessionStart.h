@@ -19,7 +19,9 @@ struct SessionRequest {
     std::int32_t fitHeight = 0;
     std::string userLogon; // "" for not set
     std::string adminLogon;
-    std::string what{}; // who asked, for the message when the client cannot be started
+    std::string what{};          // who asked, for the message when the client cannot be started
+    std::string currentUser;     // the login name, for the user logon's default
+    std::string clientSystemDir; // Machine::ClientSystemDir
 };
 
 // Parses the option string (its conversion error comes before any file is touched), writes

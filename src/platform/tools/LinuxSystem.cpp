@@ -43,6 +43,22 @@ void SystemClock::ProcessMessages() {
     QThread::usleep(200);
 }
 
+std::string LinuxMachine::UserName() {
+    return GetLogonUserName();
+}
+
+std::string LinuxMachine::HostName() {
+    return GetMachineName();
+}
+
+std::string LinuxMachine::ProgramFile() {
+    return RunningProgramFile();
+}
+
+std::string LinuxMachine::ClientSystemDir() {
+    return tavorin::ClientSystemDir();
+}
+
 std::string GetLogonUserName() {
     if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name)
         return pw->pw_name;

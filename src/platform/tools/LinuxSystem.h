@@ -27,6 +27,15 @@ public:
     void ProcessMessages() override;
 };
 
+// This machine's names and places, from the functions below.
+class LinuxMachine : public Machine {
+public:
+    std::string UserName() override;
+    std::string HostName() override;
+    std::string ProgramFile() override;
+    std::string ClientSystemDir() override;
+};
+
 // Login name of the effective user ("" when the system cannot tell).
 std::string GetLogonUserName();
 

@@ -1,6 +1,6 @@
 #include "rdp/DisplaySizes.h"
 
-#include "rdp/SessionOptions.h"
+#include "tree/IniFile.h"
 
 namespace tavorin {
 

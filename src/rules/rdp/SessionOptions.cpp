@@ -1,6 +1,5 @@
 #include "rdp/SessionOptions.h"
 
-#include "tools/Error.h"
 #include "tools/Mtools.h"
 #include "tools/TextDecode.h"
 #include "tree/IniFile.h"
@@ -15,7 +14,7 @@ char UpperAscii(char c) {
 
 } // namespace
 
-std::vector<std::string> SplitOptionString(std::string_view options) {
+std::vector<std::string> SplitOptionString(std::string_view options, size_t maxTokens) {
     std::vector<std::string> tokens;
     std::string_view rest = options;
     do {
@@ -27,7 +26,7 @@ std::vector<std::string> SplitOptionString(std::string_view options) {
             tokens.emplace_back(rest.substr(0, space + 1));
             rest = Trim(rest.substr(space + 1));
         }
-    } while (!rest.empty() && tokens.size() < kMaxSessionTokens);
+    } while (!rest.empty() && tokens.size() < maxTokens);
     return tokens;
 }
 
@@ -45,12 +44,6 @@ std::string ResolveUserName(const std::string& value, const LogonNames& names) {
     if (v == "%administrator%")
         v = !names.adminLogon.empty() ? names.adminLogon : DerivedAdminName(names.logonUserName);
     return v;
-}
-
-std::int32_t StrToInt(const std::string& text) {
-    if (const std::optional<std::int32_t> value = ParseIniInteger(text))
-        return *value;
-    throw Error("'" + text + "' ist kein gültiger Integerwert");
 }
 
 SessionOptions ParseSessionOptions(std::string_view options, const LogonNames& names) {

@@ -37,8 +37,10 @@ inline constexpr size_t kMaxOptionValueChars = 55;
 
 // Splits at the first space; the rest is trimmed before the next split, so runs of blanks are
 // one separator, while tabs and other control characters inside a token stay in it. Every
-// pass yields one token, so "" gives one empty token. At most kMaxSessionTokens tokens.
-std::vector<std::string> SplitOptionString(std::string_view options);
+// pass yields one token, so "" gives one empty token. At most `maxTokens` tokens: the
+// launcher's kMaxSessionTokens, more for a caller that wants to see what the launcher drops.
+std::vector<std::string> SplitOptionString(std::string_view options,
+                                           size_t maxTokens = kMaxSessionTokens);
 
 // The value of a token: at most 55 characters after its first colon, trimmed; a token
 // without a colon gives its own first 55 characters, trimmed.
@@ -49,13 +51,10 @@ std::string OptionValue(std::string_view token);
 // case-sensitive; anything else is returned unchanged.
 std::string ResolveUserName(const std::string& value, const LogonNames& names);
 
-// Text to a 32-bit integer by the program's integer rule (decimal with sign, or "$", "x",
-// "0x" hexadecimal). Throws Error "'<text>' ist kein gültiger Integerwert" otherwise.
-std::int32_t StrToInt(const std::string& text);
-
 // The whole option string applied, token by token, to the defaults. The letter is a token's
 // second character (ASCII letters in either case); unknown letters, one-character and empty
-// tokens select nothing. Throws the conversion error of StrToInt for a bad "/f:" value.
+// tokens select nothing. Throws the conversion error of StrToInt (tree/IniFile.h) for a bad "/f:"
+// value.
 SessionOptions ParseSessionOptions(std::string_view options, const LogonNames& names);
 
 } // namespace tavorin

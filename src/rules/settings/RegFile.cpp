@@ -115,25 +115,10 @@ bool WellFormed(std::string_view data) {
 
 // UTF-16 LE bytes as UTF-8, up to the first NUL; an odd last byte is dropped.
 std::string FromUtf16(std::string_view bytes) {
-    std::u32string chars;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        char32_t u = static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1])
-                                                                << 8;
-        if (u == 0)
-            break;
-        if (u >= 0xD800 && u < 0xDC00 && i + 3 < bytes.size()) {
-            const char32_t low = static_cast<unsigned char>(bytes[i + 2]) |
-                                 static_cast<unsigned char>(bytes[i + 3]) << 8;
-            if (low >= 0xDC00 && low < 0xE000) {
-                u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
-                i += 2;
-            }
-        }
-        if (u >= 0xD800 && u < 0xE000)
-            u = 0xFFFD;
-        chars += u;
-    }
-    return EncodeUtf8(chars);
+    size_t end = 0;
+    while (end + 1 < bytes.size() && (bytes[end] != '\0' || bytes[end + 1] != '\0'))
+        end += 2;
+    return Utf16ToUtf8(bytes.substr(0, end), false);
 }
 
 std::string ToUtf16(std::string_view text) {
@@ -350,7 +335,9 @@ std::string StringData(std::string_view text) {
     for (size_t i = 0; i < bytes.size(); ++i) {
         char hex[4];
         std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(bytes[i]));
-        data += (i ? "," : "") + std::string(hex);
+        if (i)
+            data += ',';
+        data += hex;
     }
     return data;
 }

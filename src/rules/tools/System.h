@@ -1,7 +1,8 @@
 #pragma once
 // What the program asks of the operating system and of the person in front of it, each behind
-// a small interface. `main` builds the real ones (tools/LinuxSystem.h, app/QtDialogs.h) and
-// hands them to the window as one set (app/System.h); tests hand in fakes (tests/support/Fakes.h).
+// a small interface. `main` builds the real ones (the platform's tools/LinuxSystem.h, the
+// window's QtDialogs.h) and hands them to the window as one set (the window's System.h); tests
+// hand in fakes (tests/support/Fakes.h).
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -103,6 +104,20 @@ public:
 
 private:
     std::string m_complaint;
+};
+
+// The names and places of this machine and this run, as the window shows and uses them.
+class Machine {
+public:
+    virtual ~Machine() = default;
+    // Login name of the effective user ("" when the system cannot tell).
+    virtual std::string UserName() = 0;
+    // Short host name, without any domain part ("" when the system cannot tell).
+    virtual std::string HostName() = 0;
+    // The full path of the running program's file ("" when the system cannot tell).
+    virtual std::string ProgramFile() = 0;
+    // The remote desktop client's system directory, without a trailing "/".
+    virtual std::string ClientSystemDir() = 0;
 };
 
 // Returns once `ms` milliseconds have passed by the clock, handling events meanwhile. The

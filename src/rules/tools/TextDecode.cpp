@@ -1,5 +1,7 @@
 #include "tools/TextDecode.h"
 
+#include <QByteArrayView>
+
 namespace tavorin {
 
 namespace {
@@ -64,20 +66,8 @@ void AppendUtf8(std::string& out, char32_t c) {
 } // namespace
 
 bool IsValidUtf8(std::string_view bytes) {
-    size_t i = 0;
-    const size_t n = bytes.size();
-    while (i < n) {
-        // Fast path over ASCII.
-        while (i < n && static_cast<unsigned char>(bytes[i]) < 0x80)
-            ++i;
-        if (i == n)
-            break;
-        const size_t len = Utf8SeqLen(bytes, i);
-        if (len == 0)
-            return false;
-        i += len;
-    }
-    return true;
+    // Qt's check answers alike for every sequence (TextDecodeTest holds the table).
+    return QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())).isValidUtf8();
 }
 
 Utf8Scan ScanUtf8(std::string_view bytes) {
@@ -123,10 +113,6 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
     return out;
 }
 
-namespace {
-
-// UTF-16 after its byte order mark. A surrogate without its partner becomes U+FFFD; an odd
-// last byte is dropped.
 std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     std::string out;
     out.reserve(bytes.size());
@@ -150,8 +136,6 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     }
     return out;
 }
-
-} // namespace
 
 TreeEncoding TreeEncodingOf(std::string_view bytes) {
     // Notepad's "Unicode" and "Unicode big endian".

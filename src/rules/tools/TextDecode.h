@@ -37,6 +37,10 @@ TreeEncoding TreeEncodingOf(std::string_view bytes);
 // Bytes of the byte order mark that encoding starts with (0 for none).
 size_t ByteOrderMarkSize(TreeEncoding encoding);
 
+// UTF-16 code units (without a byte order mark) as UTF-8, for tree files and the settings
+// store alike. A surrogate without its partner becomes U+FFFD; an odd last byte is dropped.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian);
+
 // File contents as UTF-8, by the rule above; a byte order mark is dropped.
 std::string DecodeTreeText(std::string bytes);
 

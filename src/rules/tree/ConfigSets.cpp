@@ -1,6 +1,7 @@
 #include "tree/ConfigSets.h"
 
 #include "tools/TextDecode.h"
+#include "tree/TreeFile.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -34,25 +35,35 @@ std::vector<std::string> ListDirectory(const std::string& dir) {
     return names;
 }
 
-std::vector<std::string> ConfigSetFiles(const std::string& dataDir, const std::string& configName) {
-    if (configName.empty())
-        return {}; // no set chosen: the tree stays empty
+bool BelongsToSet(std::string_view name, std::string_view setName) {
+    const std::string_view base = setName.substr(0, setName.rfind('.'));
+    return name.size() >= base.size() && EqualFoldingAscii(name.substr(0, base.size()), base) &&
+           (name.size() == base.size() || name[base.size()] == '.');
+}
+
+std::string SetFolderOf(const std::string& dataDir, const std::string& configName) {
     const std::string pattern = dataDir + configName;
     const size_t slash = pattern.rfind('/');
-    const std::string dir =
-        slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
-    if (const size_t dot = base.rfind('.'); dot != std::string::npos)
-        base.resize(dot);
-    base = LowerAscii(base);
+    return slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
+}
+
+std::vector<std::string> ConfigSetFiles(const std::string& dataDir, const std::string& configName,
+                                        const std::vector<std::string>& listed) {
+    if (configName.empty())
+        return {}; // no set chosen: the tree stays empty
+    const std::string dir = SetFolderOf(dataDir, configName);
+    const std::string_view setName = FileNameOf(configName);
     std::vector<std::string> paths;
-    for (const std::string& name : ListDirectory(dir)) {
-        const std::string lower = LowerAscii(name);
-        if (lower.size() >= base.size() && lower.compare(0, base.size(), base) == 0 &&
-            (lower.size() == base.size() || lower[base.size()] == '.'))
+    for (const std::string& name : listed)
+        if (BelongsToSet(name, setName))
             paths.push_back(dir + name);
-    }
     return paths;
+}
+
+std::vector<std::string> ConfigSetFiles(const std::string& dataDir, const std::string& configName) {
+    if (configName.empty())
+        return {};
+    return ConfigSetFiles(dataDir, configName, ListDirectory(SetFolderOf(dataDir, configName)));
 }
 
 std::string DropLastChars(const std::string& name, size_t count) {
@@ -69,8 +80,7 @@ TabSet FindTabs(const std::vector<std::string>& names, const std::string& config
     const std::string base = DropLastChars(configName, 4);
     TabSet tabs;
     for (const std::string& name : names) {
-        const std::string lower = LowerAscii(name);
-        if (lower.size() < 4 || lower.compare(lower.size() - 4, 4, ".ini") != 0)
+        if (!HasIniExtension(name))
             continue;
         tabs.texts.push_back(DropLastChars(name, 4));
         const int k = static_cast<int>(tabs.texts.size()) - 1;

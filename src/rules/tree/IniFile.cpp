@@ -1,5 +1,6 @@
 #include "tree/IniFile.h"
 
+#include "tools/Error.h"
 #include "tools/TextDecode.h"
 
 #include <fstream>
@@ -139,6 +140,12 @@ std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key
     if (!v)
         return def;
     return ParseIniInteger(*v).value_or(def);
+}
+
+std::int32_t StrToInt(const std::string& text) {
+    if (const std::optional<std::int32_t> value = ParseIniInteger(text))
+        return *value;
+    throw Error("'" + text + "' ist kein gültiger Integerwert");
 }
 
 bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {

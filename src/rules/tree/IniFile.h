@@ -27,6 +27,7 @@ struct IniLine {
     Kind kind = Kind::Blank;
     std::string_view name;  // section name or key, trimmed
     std::string_view value; // trimmed, without a matching pair of quotes, not yet cut
+    char quote = 0;         // the quote character of the pair removed from the value; 0 for none
 };
 
 inline IniLine ParseIniLine(std::string_view raw) {
@@ -52,8 +53,10 @@ inline IniLine ParseIniLine(std::string_view raw) {
     l.name = Trim(line.substr(0, eq));
     std::string_view value = Trim(line.substr(eq + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front())
+        value.back() == value.front()) {
+        l.quote = value.front();
         value = value.substr(1, value.size() - 2);
+    }
     l.value = value;
     return l;
 }
@@ -122,5 +125,9 @@ private:
 // after "$", "x" or "X", at most eight significant ones, taken as the 32-bit pattern. Anything
 // else (empty text, a stray character, an overflow) gives nullopt, which means "the default".
 std::optional<std::int32_t> ParseIniInteger(std::string_view text);
+
+// The same rule where a number must be given (option strings, the dialogs): throws Error
+// "'<text>' ist kein gültiger Integerwert" for what ParseIniInteger does not take.
+std::int32_t StrToInt(const std::string& text);
 
 } // namespace tavorin

@@ -23,18 +23,22 @@ bool HasIniExtension(const std::string& path) {
 namespace {
 
 TreeConfig ReadConfig(const IniFile& ini) {
-    TreeConfig c;
-    c.width = ini.ReadInteger("Config", "Width", 150);
-    c.title = ini.ReadString("Config", "Title", "Start-Menü");
-    c.update = ini.ReadString("Config", "Update", "");
-    c.updatetyp = ini.ReadInteger("config", "updatetyp", 0);
-    c.onTop = ini.ReadBool("Config", "onTop", false);
-    c.fade = ini.ReadBool("Config", "fade", true);
-    c.lastsize = ini.ReadBool("config", "lastsize", false);
-    if (!c.lastsize)
-        c.tsSize = ini.ReadInteger("Config", "TSsize", 1);
-    c.fontSize = ini.ReadInteger("config", "fontsize", 8);
-    c.tsbox = ini.ReadBool("Config", "tsbox", false);
+    TreeConfig c; // the defaults
+    for (const ConfigKey& k : kConfigKeys) {
+        if (k.unless && c.*k.unless)
+            continue;
+        switch (k.type) {
+        case ConfigKey::Type::Text:
+            c.*k.text = ini.ReadString(kConfigSection, k.name, c.*k.text);
+            break;
+        case ConfigKey::Type::Integer:
+            c.*k.integer = ini.ReadInteger(kConfigSection, k.name, c.*k.integer);
+            break;
+        case ConfigKey::Type::Boolean:
+            c.*k.boolean = ini.ReadBool(kConfigSection, k.name, c.*k.boolean);
+            break;
+        }
+    }
     return c;
 }
 
@@ -47,25 +51,26 @@ TreeFileContent ReadTreeFile(const IniFile& ini, bool withConfig) {
     // "]" can never name a section, so the walk ends there at the latest.
     for (int c = 'A'; c <= 0x7F; ++c) {
         const std::string section(1, static_cast<char>(c));
-        std::string root = ini.ReadString(section, "Root", "*");
-        if (root == "*")
+        std::string root = ini.ReadString(section, kRootKey, kFolderEnd);
+        if (root == kFolderEnd)
             break;
         TreeFolder folder;
         folder.caption = std::move(root);
-        folder.expand = ini.ReadBool(section, "expand", false);
+        folder.expand = ini.ReadBool(section, kExpandKey, false);
         for (int n = 0;; ++n) {
             const std::string num = std::to_string(n);
-            std::string caption = ini.ReadString(section, num + "b", "");
+            const auto key = [&num](std::string_view suffix) { return num + std::string(suffix); };
+            std::string caption = ini.ReadString(section, key(EntryKeys::caption), "");
             if (caption.empty())
                 break;
             TreeEntry entry;
             entry.caption = std::move(caption);
-            entry.data.Command = ini.ReadString(section, num + "d", "");
-            std::string params = ini.ReadString(section, num + "p", "");
-            if (ini.ReadBool(section, num + "v", false))
+            entry.data.Command = ini.ReadString(section, key(EntryKeys::command), "");
+            std::string params = ini.ReadString(section, key(EntryKeys::params), "");
+            if (ini.ReadBool(section, key(EntryKeys::scrambled), false))
                 params = Unscramble(params);
             entry.data.Params = std::move(params);
-            entry.data.KeepOpen = ini.ReadBool(section, num + "dc", false);
+            entry.data.KeepOpen = ini.ReadBool(section, key(EntryKeys::keepOpen), false);
             folder.entries.push_back(std::move(entry));
         }
         content.folders.push_back(std::move(folder));

@@ -1,6 +1,7 @@
 #pragma once
 // Reading one tree file into folders and entries, the Config section, and sorting the tree.
 #include "tree/IniFile.h"
+#include "tree/TreeSchema.h"
 #include "tree/konstanten.h"
 
 #include <cstdint>
@@ -19,20 +20,6 @@ struct TreeFolder {
     std::string caption;
     bool expand = false;
     std::vector<TreeEntry> entries;
-};
-
-// The Config section of a set's ".ini" file, with the defaults of missing or non-numeric values.
-struct TreeConfig {
-    std::int32_t width = 150;
-    std::string title = "Start-Menü";
-    std::string update;
-    std::int32_t updatetyp = 0;
-    bool onTop = false;
-    bool fade = true;
-    bool lastsize = false;
-    std::int32_t tsSize = 1; // read only when lastsize is false
-    std::int32_t fontSize = 8;
-    bool tsbox = false;
 };
 
 struct TreeFileContent {

@@ -4,6 +4,7 @@
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "tools/Error.h"
+#include "tools/LinuxSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -146,7 +147,10 @@ protected:
         Executable(ownDir, "xfreerdp");
     }
     void Start(const std::string& options, int row = 3) {
-        StartRdpSession(starter, {options, row, 1920, 1080, 20, 80, "", ""}, mstscPath);
+        StartRdpSession(
+            starter,
+            {options, row, 1920, 1080, 20, 80, "", "", "", GetLogonUserName(), ClientSystemDir()},
+            mstscPath);
     }
     std::string File() const { return runtime / "!.rdp"; }
 

@@ -4,6 +4,7 @@
 #include "rdp/SessionStart.h"
 #include "support/Fakes.h"
 #include "tools/Error.h"
+#include "tools/LinuxSystem.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,10 +17,11 @@ int main(int argc, char** argv) {
     tavorin::test::RecordingStarter starter;
     std::string mstscPath;
     try {
-        tavorin::StartRdpSession(
-            starter,
-            {argv[1], std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), 20, 80, "", ""},
-            mstscPath);
+        tavorin::StartRdpSession(starter,
+                                 {argv[1], std::atoi(argv[2]), std::atoi(argv[3]),
+                                  std::atoi(argv[4]), 20, 80, "", "", "",
+                                  tavorin::GetLogonUserName(), tavorin::ClientSystemDir()},
+                                 mstscPath);
     } catch (const tavorin::Error& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

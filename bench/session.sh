@@ -1,0 +1,35 @@
+# Sourced by the start-up scripts (startup.sh, startmem.sh): the same private display and the
+# same program folder for every measurement of a start.
+
+bench_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# Runs the calling script again, with --inner and its arguments, on a private Xvfb (through
+# tests/xvfb-run.sh; "--wm" as the first argument runs openbox there) with a session bus of its
+# own. A desktop session always has a bus. Without one, Qt's accessibility bridge tries to
+# launch a bus, which takes longer than connecting to one, and it does so in tavorin before the
+# window is mapped, in a window without text only after. The bus daemon's complaint about its
+# file limit is of no interest here.
+bench_on_display() {
+    local script=$1
+    shift
+    local wm=()
+    if [ "${1:-}" = --wm ]; then
+        wm=(--wm)
+    fi
+    command -v dbus-run-session >/dev/null ||
+        { echo "missing dbus-run-session: install dbus-daemon" >&2; exit 1; }
+    exec "$bench_dir/../tests/xvfb-run.sh" "${wm[@]}" dbus-run-session -- "$script" --inner "$@" \
+        2> >(grep -v --line-buffered 'Failed to set fd limit' >&2)
+}
+
+# Makes DIR/prog with the build's tavorin and the example set beside it, where the program
+# looks for its tree files. The copy is synced to the disk: until then its pages are dirty in
+# the page cache, and smaps counts them as the private dirty memory of the process that maps
+# them, which made a program copied just now look about 480 KiB larger than it is.
+bench_program_dir() {
+    local build=$1 dir=$2
+    mkdir -p "$dir/prog"
+    cp "$build/tavorin" "$dir/prog/tavorin"
+    cp -r "$bench_dir/../examples/daten" "$dir/prog/daten"
+    sync "$dir/prog/tavorin"
+}
