@@ -1,7 +1,10 @@
 #include "Widgets.h"
 
+#include <QComboBox>
+#include <QFocusEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QStringList>
 #include <QTabBar>
 #include <QToolButton>
@@ -66,6 +69,57 @@ QFont DesignFont(const QString& family) {
         f.setFamilies(wanted); // fontconfig's choice for the first one
     f.setPointSize(8);
     return f;
+}
+
+namespace {
+
+// Watches the box (which takes the focus) and its edit field (which takes the clicks).
+class FocusSelector : public QObject {
+public:
+    explicit FocusSelector(QComboBox* box) : QObject(box), m_box(box) {}
+
+    bool eventFilter(QObject*, QEvent* e) override {
+        QLineEdit* edit = m_box->lineEdit();
+        if (!edit)
+            return false;
+        switch (e->type()) {
+        case QEvent::FocusIn: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+            if (reason == Qt::PopupFocusReason)
+                break;
+            // The press that brought the focus places the cursor; select after its release.
+            m_byMouse = reason == Qt::MouseFocusReason;
+            if (!m_byMouse)
+                edit->selectAll();
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            if (m_byMouse) {
+                m_byMouse = false;
+                QMetaObject::invokeMethod(edit, &QLineEdit::selectAll, Qt::QueuedConnection);
+            }
+            break;
+        case QEvent::FocusOut:
+            m_byMouse = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QComboBox* m_box;
+    bool m_byMouse = false;
+};
+
+} // namespace
+
+void SelectTextOnFocus(QComboBox* box) {
+    auto* selector = new FocusSelector(box);
+    box->installEventFilter(selector);
+    if (box->lineEdit())
+        box->lineEdit()->installEventFilter(selector);
 }
 
 } // namespace tavorin

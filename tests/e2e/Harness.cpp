@@ -1,5 +1,7 @@
 #include "Harness.h"
 
+#include <xcb/xcb.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -182,6 +184,35 @@ void Click(int x, int y) {
 
 void Key(const std::string& key) {
     RunTool({"xdotool", "key", key});
+}
+
+void CloseAtOnce(const std::vector<std::string>& ids) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return;
+    }
+    const auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return a;
+    };
+    const xcb_atom_t protocols = atom("WM_PROTOCOLS");
+    const xcb_atom_t deleteWindow = atom("WM_DELETE_WINDOW");
+    for (const std::string& id : ids) {
+        xcb_client_message_event_t e{};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = static_cast<xcb_window_t>(std::stoul(id));
+        e.type = protocols;
+        e.data.data32[0] = deleteWindow;
+        e.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c, 0, e.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+    }
+    xcb_flush(c);
+    xcb_disconnect(c);
 }
 
 // ---------------------------------------------------------------------------------------------
