@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStringList>
 #include <QTabBar>
 #include <QToolButton>
@@ -76,10 +77,11 @@ namespace {
 // Watches the box (which takes the focus) and its edit field (which takes the clicks).
 class FocusSelector : public QObject {
 public:
-    explicit FocusSelector(QComboBox* box) : QObject(box), m_box(box) {}
+    explicit FocusSelector(QComboBox* box) : QObject(box), m_edit(box->lineEdit()) {}
 
     bool eventFilter(QObject*, QEvent* e) override {
-        QLineEdit* edit = m_box->lineEdit();
+        // Nothing while the box and its edit field are being destroyed.
+        auto* edit = qobject_cast<QLineEdit*>(m_edit.data());
         if (!edit)
             return false;
         switch (e->type()) {
@@ -109,7 +111,7 @@ public:
     }
 
 private:
-    QComboBox* m_box;
+    QPointer<QObject> m_edit;
     bool m_byMouse = false;
 };
 

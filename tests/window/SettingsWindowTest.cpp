@@ -15,7 +15,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
-#include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
@@ -43,18 +43,6 @@ protected:
         QTimer::singleShot(0, &w, [&w] { w.Close(); });
         EXPECT_EQ(QCoreApplication::exec(), 0);
         EXPECT_FALSE(w.isVisible());
-    }
-    // A click with the left button, through the application as the mouse's would come.
-    static void Click(QWidget* widget) {
-        const QPointF at(5, widget->height() / 2);
-        const QPointF global = widget->mapToGlobal(at);
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent e(type, at, global, Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-            QCoreApplication::sendEvent(widget, &e);
-        }
-        QCoreApplication::processEvents();
     }
     static std::vector<std::string> Items(const QComboBox& box) {
         std::vector<std::string> items;
@@ -266,26 +254,30 @@ TEST_F(Settings, AStoredSetThatNoLongerExistsCountsAsNotStored) {
 TEST_F(Settings, TheHostBoxSelectsItsTextWhenItTakesTheFocus) {
     sys.store.text = kHead + kHosts + "\"1\"=\"srv01\"\n";
     auto w = Start();
-    w->show();
+    ShowActive(*w);
     QLineEdit* edit = w->rdphost->lineEdit();
+    EXPECT_TRUE(w->rdphost->hasFocus());
+    EXPECT_EQ(edit->selectedText(), "srv01"); // at start
     const auto focusBy = [&](Qt::FocusReason reason) {
         w->abox->setFocus(Qt::OtherFocusReason);
         edit->deselect();
         w->rdphost->setFocus(reason);
     };
-    for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::TabFocusReason,
-                                   Qt::BacktabFocusReason, Qt::OtherFocusReason}) {
+    for (Qt::FocusReason reason :
+         {Qt::TabFocusReason, Qt::BacktabFocusReason, Qt::OtherFocusReason}) {
         focusBy(reason);
         EXPECT_EQ(edit->selectedText(), "srv01") << reason;
     }
     // A click places the cursor first; the text is selected once the button is released.
     w->abox->setFocus(Qt::OtherFocusReason);
     edit->deselect();
-    Click(edit);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(5, edit->height() / 2));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(w->rdphost->hasFocus());
     EXPECT_EQ(edit->selectedText(), "srv01");
     // A second click, in the focused box, places the cursor as usual.
-    Click(edit);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(5, edit->height() / 2));
+    QCoreApplication::processEvents();
     EXPECT_EQ(edit->selectedText(), "");
     // Back from the box's own list, the box keeps what the user did.
     focusBy(Qt::PopupFocusReason);
