@@ -2,6 +2,7 @@
 // the menu's "&Beenden" do with it, and a store file that cannot be read.
 #include "Harness.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -43,13 +44,12 @@ protected:
         return !window.empty();
     }
 
-    // The visible window of `pid` named `caption` (any when empty), once it is active; "" when
-    // it does not come.
+    // The visible window of `pid` named `caption`, once it is active; "" when it does not come.
     static std::string Activated(pid_t pid, const std::string& caption) {
         std::string found;
         const bool shown = WaitFor([&] {
             for (const std::string& id : VisibleWindowsOf(pid))
-                if (caption.empty() || WindowName(id) == caption) {
+                if (WindowName(id) == caption) {
                     found = id;
                     return true;
                 }
@@ -67,7 +67,10 @@ protected:
         if (dialog.empty())
             return false;
         Key("Return");
-        return WaitFor([&] { return WindowName(dialog) != "Tavorin"; });
+        return WaitFor([&] {
+            const std::vector<std::string> shown = VisibleWindowsOf(pid);
+            return std::find(shown.begin(), shown.end(), dialog) == shown.end();
+        });
     }
 
     std::string Hosts() const {
@@ -123,9 +126,9 @@ TEST_F(Store, TheCloseStoresTheHostAndTheSettingsAndTheNextStartOffersTheHost) {
     RunTool({"xdotool", "type", "srv02"});
     Key("alt+F4");
     ASSERT_EQ(box.WaitExit(), 0);
-    EXPECT_EQ(Hosts().substr(0, 54),
-              "\"1\"=\"srv02\"\n\"2\"=\"srv-e2ex\"\n\"3\"=\"srv-e2e\"\n\"4\"=\"\"\n")
-        << Hosts();
+    const std::string expected =
+        "\"1\"=\"srv02\"\n\"2\"=\"srv-e2ex\"\n\"3\"=\"srv-e2e\"\n\"4\"=\"\"\n";
+    EXPECT_EQ(Hosts().substr(0, expected.size()), expected);
 }
 
 // Two launchers (program files of two names, so both run) with a host each, closed at the
@@ -148,7 +151,7 @@ TEST_F(Store, TwoLaunchersClosingAtOnceKeepBothHosts) {
         ASSERT_EQ(box.WaitExit(), 0);
         ASSERT_EQ(box.WaitExit(other), 0);
         const std::string hosts = Hosts();
-        const std::string first2 = hosts.substr(0, hosts.find("\"3\"="));
+        const std::string first2 = hosts.substr(0, hosts.find("\"3\"=")); // slots 1 and 2
         EXPECT_NE(first2.find("\"=\"" + a + "\"\n"), std::string::npos) << hosts;
         EXPECT_NE(first2.find("\"=\"" + b + "\"\n"), std::string::npos) << hosts;
     }
@@ -182,8 +185,8 @@ TEST_F(Store, AHistoryValueOfTheWrongTypeThenACloseChangesNothing) {
     std::ofstream(StorePath(), std::ios::binary) << stored;
 
     ASSERT_TRUE(box.Start({}));
-    ASSERT_TRUE(ConfirmBox(box.Pid())); // "Ungültiger Datentyp für '2' in der Datei ..."
-    window = Activated(box.Pid(), "");
+    ASSERT_TRUE(ConfirmBox(box.Pid()));          // "Ungültiger Datentyp für '2' in der Datei ..."
+    window = Activated(box.Pid(), "Start-Menü"); // the caption of a window without its tree
     ASSERT_FALSE(window.empty());
     Key("alt+F4");
     ASSERT_EQ(box.WaitExit(), 0);
