@@ -269,6 +269,16 @@ RegParse ParseRegFile(std::string_view bytes) {
     std::vector<std::unordered_map<std::string, size_t>> valueIndex;
     RegKey* key = nullptr;
     std::unordered_map<std::string, size_t>* values = nullptr;
+    // A large key (another tool's, a copied file's) grows at once to what the lines left can
+    // hold: growing by doubling would copy it and touch fresh memory again and again.
+    const size_t lineCount = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+    const auto roomFor = [&key, &values, &number, lineCount] {
+        if (key->items.size() == key->items.capacity() && key->items.size() >= 1024) {
+            const size_t left = lineCount > number ? lineCount - number : 0;
+            key->items.reserve(key->items.size() + left + 1);
+            values->reserve(key->items.size() + left + 1);
+        }
+    };
     while (next(line)) {
         if (line.find('\0') != std::string_view::npos)
             return refuse("die Zeile enthält ein NUL-Zeichen");
@@ -276,9 +286,10 @@ RegParse ParseRegFile(std::string_view bytes) {
         if (t.empty())
             continue;
         if (t[0] == ';') {
-            if (key)
+            if (key) {
+                roomFor();
                 key->items.push_back({true, {}, std::string(line), {}});
-            else
+            } else
                 file.preamble.emplace_back(line);
             continue;
         }
@@ -375,6 +386,7 @@ RegParse ParseRegFile(std::string_view bytes) {
         if (!WellFormed(data))
             return bad();
 
+        roomFor();
         const auto [at, added] = values->try_emplace(LowerAscii(name), key->items.size());
         RegItem item{false, std::move(name), std::move(data),
                      std::string(comment.empty() ? std::string_view() : note)};
@@ -449,7 +461,9 @@ std::string StringData(std::string_view text) {
     for (size_t i = 0; i < bytes.size(); ++i) {
         char hex[4];
         std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(bytes[i]));
-        data += (i ? "," : "") + std::string(hex);
+        if (i)
+            data += ',';
+        data += hex;
     }
     return data;
 }
