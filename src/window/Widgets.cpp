@@ -1,8 +1,11 @@
 #include "Widgets.h"
 
+#include "x11/X11.h"
+
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
@@ -122,6 +125,16 @@ void SelectTextOnFocus(QComboBox* box) {
     box->installEventFilter(selector);
     if (box->lineEdit())
         box->lineEdit()->installEventFilter(selector);
+}
+
+std::optional<CopyFailure> BusyWhileCopying::ReplaceWithCopy(const std::string& source,
+                                                             const std::string& target) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    SyncWithServer(); // no event is handled before the copy ends
+    struct Restore {
+        ~Restore() { QGuiApplication::restoreOverrideCursor(); }
+    } restore;
+    return m_files.ReplaceWithCopy(source, target);
 }
 
 } // namespace tavorin

@@ -1,5 +1,7 @@
 #pragma once
 // The window's own small widgets and its design fonts.
+#include "update/Update.h"
+
 #include <QFont>
 #include <QLabel>
 #include <QMouseEvent>
@@ -113,5 +115,19 @@ QFont DesignFont(const QString& family);
 // Tab, by a click into its frame), so that typing replaces the remembered text, as on the
 // original platform; not when the focus comes back from its own list or a menu.
 void SelectTextOnFocus(QComboBox* box);
+
+// The update commands' files, with the busy cursor shown while a copy runs: from a slow share
+// the window stands still meanwhile.
+class BusyWhileCopying : public UpdateFiles {
+public:
+    explicit BusyWhileCopying(UpdateFiles& files) : m_files(files) {}
+    bool FileExists(const std::string& path) override { return m_files.FileExists(path); }
+    std::int64_t FileAge(const std::string& path) override { return m_files.FileAge(path); }
+    std::optional<CopyFailure> ReplaceWithCopy(const std::string& source,
+                                               const std::string& target) override;
+
+private:
+    UpdateFiles& m_files;
+};
 
 } // namespace tavorin
