@@ -46,6 +46,17 @@ int InChild(const std::function<int()>& body, bool unprivileged = false) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Runs writer("a") and writer("b") in two processes at once; both must return 0.
+void ExpectBothSucceed(const std::function<std::function<int()>(const std::string&)>& writer) {
+    int codes[2] = {-1, -1};
+    std::thread a([&] { codes[0] = InChild(writer("a")); });
+    std::thread b([&] { codes[1] = InChild(writer("b")); });
+    a.join();
+    b.join();
+    EXPECT_EQ(codes[0], 0);
+    EXPECT_EQ(codes[1], 0);
+}
+
 TEST(FileStore, LivesInTheUsersConfigurationDirectory) {
     const test::ScopedEnv home("HOME", "/home/anna");
     {
@@ -113,13 +124,7 @@ TEST(FileStore, TwoWritersAtOnceLoseNeithersValues) {
             return 0;
         };
     };
-    int codes[2] = {-1, -1};
-    std::thread a([&] { codes[0] = InChild(writer("a")); });
-    std::thread b([&] { codes[1] = InChild(writer("b")); });
-    a.join();
-    b.join();
-    EXPECT_EQ(codes[0], 0);
-    EXPECT_EQ(codes[1], 0);
+    ExpectBothSucceed(writer);
 
     FileStore store(path);
     Registry reg(store);
@@ -144,13 +149,7 @@ TEST(FileStore, TwoHistoriesWrittenAtOnceKeepEveryHost) {
             return 0;
         };
     };
-    int codes[2] = {-1, -1};
-    std::thread a([&] { codes[0] = InChild(writer("a")); });
-    std::thread b([&] { codes[1] = InChild(writer("b")); });
-    a.join();
-    b.join();
-    EXPECT_EQ(codes[0], 0);
-    EXPECT_EQ(codes[1], 0);
+    ExpectBothSucceed(writer);
 
     FileStore store(path);
     std::vector<std::string> hosts;
