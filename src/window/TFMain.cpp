@@ -72,6 +72,11 @@ TFMain::TFMain(System& system, std::vector<std::string> args, std::string progra
       m_args(std::move(args)) {
     BuildDesign();
     BuildMenus();
+    SelectTextOnFocus(rdphost);
+    // The labels tell the toggles' state from the start, also when reading the settings stops
+    // before it sets them.
+    LabelStyle(lconsole, Console->isChecked());
+    LabelStyle(lrdp, StandardRDP->isChecked());
     Guarded([this] { FormCreate(); });
 }
 
@@ -88,10 +93,20 @@ void TFMain::FormCreate() {
     DataDir = ChooseDataDir(m_programDir);
     Bearbeiten1->setEnabled(m_system.files.FileExists(m_programDir + kEditorFile));
     FirstActivation = true;
-    if (m_args.size() == 1)
+    // Once per start, where the user looks; standard error says it at the first access.
+    if (const std::string problem = StoreProblem(m_system.store); !problem.empty())
+        m_system.dialogs.ErrorBox(AppTitle().toStdString(), problem);
+    if (m_args.size() == 1) {
         ConfigName = m_args.front();
-    else
+        if (ConfigSetFiles(DataDir, ConfigName).empty())
+            std::fprintf(stderr, "tavorin: Konfigurationssatz %s nicht gefunden in %s\n",
+                         ConfigName.c_str(), DataDir.c_str());
+    } else {
         ReadStartSettings();
+        // A set the administrator removed or renamed counts as not stored.
+        if (ConfigSetFiles(DataDir, ConfigName).empty())
+            ConfigName = "tavorin.ini";
+    }
     LoadHostHistory();
     ReadClientSettings();
     ShowTabs();
@@ -202,7 +217,7 @@ void TFMain::ReadStartSettings() {
                     LastSize,
                     FitHeight,
                     FitWidth};
-    const bool ok = tavorin::ReadStartGroup(m_system.store, s);
+    const bool ok = tavorin::ReadStartGroup(m_system.store, s, &m_unread);
     ConfigName = s.configName;
     dontclose->setChecked(s.dontClose);
     Startrechts->setChecked(s.startrechts);
@@ -223,7 +238,7 @@ void TFMain::LoadHostHistory() {
             rdphost->addItem(Q(host));
     };
     try {
-        tavorin::ReadHostHistory(m_system.store, hosts);
+        tavorin::ReadHostHistory(m_system.store, hosts, &m_unread);
     } catch (...) {
         show();
         rdphost->setCurrentIndex(-1); // the hosts read so far are listed, none is chosen
@@ -235,18 +250,17 @@ void TFMain::LoadHostHistory() {
 }
 
 void TFMain::ReadClientSettings() {
-    ClientSettings s{nofade->isChecked(), Console->isChecked(), MstscPath, false};
+    ClientSettings s{nofade->isChecked(), Console->isChecked(), MstscPath};
     const auto apply = [this, &s] {
         nofade->setChecked(s.nofade);
         Console->setChecked(s.console);
         MstscPath = s.mstscPath;
-        if (s.labelsSet) {
-            LabelStyle(lconsole, Console->isChecked());
-            LabelStyle(lrdp, StandardRDP->isChecked());
-        }
+        LabelStyle(lconsole, Console->isChecked());
+        LabelStyle(lrdp, StandardRDP->isChecked());
     };
     try {
-        tavorin::ReadClientGroup(m_system.store, m_system.machine.ClientSystemDir(), s);
+        tavorin::ReadClientGroup(m_system.store, m_system.machine.ClientSystemDir(), s,
+                                 &m_unread);
     } catch (...) {
         apply();
         throw;
@@ -269,9 +283,11 @@ bool TFMain::SaveHostHistory() {
 }
 
 void TFMain::SaveSettings() {
-    tavorin::WriteSettings(m_system.store, {Console->isChecked(), nofade->isChecked(), ConfigName,
-                                            dontclose->isChecked(), Startrechts->isChecked(),
-                                            abox->currentIndex(), FitWidth, FitHeight});
+    tavorin::WriteSettings(m_system.store,
+                           {Console->isChecked(), nofade->isChecked(), ConfigName,
+                            dontclose->isChecked(), Startrechts->isChecked(), abox->currentIndex(),
+                            FitWidth, FitHeight},
+                           m_unread);
 }
 
 void TFMain::LogonNamen1Click() {

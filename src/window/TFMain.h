@@ -203,6 +203,8 @@ private:
     System& m_system;
     std::string m_programDir;
     std::vector<std::string> m_args;
+    // Settings a bad value kept the start from reading; the close leaves them as stored.
+    std::vector<std::string> m_unread;
     std::vector<std::string> m_tabNames; // file names of the tabs, as the directory has them
     std::vector<TreeFolder> m_folders;   // entry items point into it
     QRect m_outer;

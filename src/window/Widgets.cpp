@@ -2,9 +2,13 @@
 
 #include "x11/X11.h"
 
+#include <QComboBox>
+#include <QFocusEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
 #include <QStringList>
 #include <QTabBar>
 #include <QToolButton>
@@ -69,6 +73,58 @@ QFont DesignFont(const QString& family) {
         f.setFamilies(wanted); // fontconfig's choice for the first one
     f.setPointSize(8);
     return f;
+}
+
+namespace {
+
+// Watches the box (which takes the focus) and its edit field (which takes the clicks).
+class FocusSelector : public QObject {
+public:
+    explicit FocusSelector(QComboBox* box) : QObject(box), m_edit(box->lineEdit()) {}
+
+    bool eventFilter(QObject*, QEvent* e) override {
+        // Nothing while the box and its edit field are being destroyed.
+        auto* edit = qobject_cast<QLineEdit*>(m_edit.data());
+        if (!edit)
+            return false;
+        switch (e->type()) {
+        case QEvent::FocusIn: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+            if (reason == Qt::PopupFocusReason)
+                break;
+            // The press that brought the focus places the cursor; select after its release.
+            m_byMouse = reason == Qt::MouseFocusReason;
+            if (!m_byMouse)
+                edit->selectAll();
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            if (m_byMouse) {
+                m_byMouse = false;
+                QMetaObject::invokeMethod(edit, &QLineEdit::selectAll, Qt::QueuedConnection);
+            }
+            break;
+        case QEvent::FocusOut:
+            m_byMouse = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QObject> m_edit;
+    bool m_byMouse = false;
+};
+
+} // namespace
+
+void SelectTextOnFocus(QComboBox* box) {
+    auto* selector = new FocusSelector(box);
+    box->installEventFilter(selector);
+    if (box->lineEdit())
+        box->lineEdit()->installEventFilter(selector);
 }
 
 std::optional<CopyFailure> BusyWhileCopying::ReplaceWithCopy(const std::string& source,

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <functional>
 
+class QComboBox;
 class QTabBar;
 
 namespace tavorin {
@@ -109,6 +110,11 @@ public:
 // the whole list, Qt asks fontconfig for substitutes of a missing first family and again for
 // the face it settles on, a millisecond or more at every start.
 QFont DesignFont(const QString& family);
+
+// The text of the editable `box` is selected whenever the box takes the focus (at start, by
+// Tab, by a click into its frame), so that typing replaces the remembered text, as on the
+// original platform; not when the focus comes back from its own list or a menu.
+void SelectTextOnFocus(QComboBox* box);
 
 // The update commands' files, with the busy cursor shown while a copy runs: from a slow share
 // the window stands still meanwhile.

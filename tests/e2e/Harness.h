@@ -47,6 +47,9 @@ std::optional<Rect> FrameRect(const std::string& id);
 std::string ActiveWindow();
 void Click(int x, int y);
 void Key(const std::string& key);
+// Asks the window manager to close each window, as its close button does, in one go: the
+// requests leave together, so the programs close at the same moment.
+void CloseAtOnce(const std::vector<std::string>& ids);
 
 // What a stand-in recorded about one of its starts.
 struct StartRecord {

@@ -1,5 +1,6 @@
 // Any bytes as the settings store's file: the parser must neither crash nor accept what it
-// cannot write back, and what it writes must read back as the same store.
+// cannot write back, and what it writes (UTF-8, whatever the input's form) must read back as
+// the same store with the same values and comments.
 #include "FuzzCheck.h"
 #include "settings/RegFile.h"
 #include "tools/TextDecode.h"
@@ -26,6 +27,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(again.file.has_value());
     Require(*again.file == *parsed.file);
     Require(WriteRegFile(*again.file) == written);
+
+    // Every value read from the input is found again, by its name, with the same data, in
+    // what was written; so is every comment.
+    for (const RegKey& key : parsed.file->keys) {
+        const RegKey* copy = again.file->FindKey(key.path);
+        Require(copy != nullptr);
+        for (const RegItem& item : key.items) {
+            if (item.comment) {
+                Require(written.find(item.data) != std::string::npos);
+                continue;
+            }
+            const RegItem* value = FindValue(*copy, item.name);
+            Require(value != nullptr && value->data == item.data && value->note == item.note);
+            const RegData a = Interpret(item.data);
+            const RegData b = Interpret(value->data);
+            Require(a.type == b.type && a.text == b.text && a.dword == b.dword && a.size == b.size);
+        }
+    }
 
     for (const RegKey& key : parsed.file->keys) {
         for (const RegItem& item : key.items) {

@@ -137,6 +137,8 @@ public:
     Update(const std::function<std::string(const std::optional<std::string>&)>& change) override {
         if (failWrites)
             throw Failure("nicht ersetzbar: Keine Berechtigung");
+        if (meanwhile)
+            std::exchange(meanwhile, nullptr)();
         std::string next = change(Read());
         text = std::move(next);
         ++updates;
@@ -145,6 +147,8 @@ public:
     bool failReads = false;
     bool failWrites = false;
     int updates = 0;
+    // Another launcher's write, just before the next update takes the lock; run once.
+    std::function<void()> meanwhile;
 };
 
 // A display with the windows and program files the test sets. Presenting the instance adds

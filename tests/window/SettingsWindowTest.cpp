@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
@@ -157,12 +159,14 @@ TEST_F(Settings, AWrongTypeInTheSecondGroupOrTheHistoryEndsTheStart) {
         std::string error;
         std::vector<std::string> hosts;
     } rows[] = {
-        {kHead + "\"nofade\"=\"1\"\n", "Ungültiger Datentyp für 'nofade'", {}},
+        {kHead + "\"nofade\"=\"1\"\n",
+         "Ungültiger Datentyp für 'nofade' in der Datei /speicher/Tavorin.reg.",
+         {}},
         {kHead + "\"Console\"=hex:01,02,03,04,05\n",
-         "Fehler beim Holen der Daten für 'Console'",
+         "Fehler beim Holen der Daten für 'Console' in der Datei /speicher/Tavorin.reg.",
          {}},
         {kHead + kHosts + "\"1\"=\"a\"\n\"2\"=dword:00000001\n",
-         "Ungültiger Datentyp für '2'",
+         "Ungültiger Datentyp für '2' in der Datei /speicher/Tavorin.reg.",
          {"a"}},
     };
     for (const auto& row : rows) {
@@ -175,8 +179,108 @@ TEST_F(Settings, AWrongTypeInTheSecondGroupOrTheHistoryEndsTheStart) {
         EXPECT_EQ(w->Tree->topLevelItemCount(), 0) << row.error;
         EXPECT_EQ(Items(*w->rdphost), row.hosts);
         EXPECT_EQ(w->rdphost->currentText(), "");
-        EXPECT_FALSE(w->lconsole->font().strikeOut()); // labels as designed
+        // The label tells the toggle's state.
+        EXPECT_EQ(w->lconsole->font().strikeOut(), !w->Console->isChecked()) << row.error;
     }
+
+    // The close after the history's error leaves the values the start did not read, and the
+    // bad one, as they were.
+    const std::string stored = kHead + "\"Console\"=dword:00000001\n\"nofade\"=dword:00000001\n" +
+                               kHosts + "\"1\"=dword:00000001\n";
+    sys.store.text = stored;
+    auto w = Start();
+    EXPECT_FALSE(w->Console->isChecked());
+    EXPECT_TRUE(w->lconsole->font().strikeOut());
+    CloseAndEnd(*w);
+    EXPECT_EQ(Stored("Console"), "1");
+    EXPECT_EQ(Stored("nofade"), "1");
+    EXPECT_EQ(Stored("Standard"), "tavorin.ini");
+    EXPECT_NE(sys.store.text->find("\"1\"=dword:00000001\n"), std::string::npos);
+}
+
+// A store that cannot be parsed: said once, in a box naming the file and the line, and on
+// standard error; the labels tell the toggles' real state; nothing is written.
+TEST_F(Settings, AStoreThatCannotBeReadIsSaidAtStartAndKeptAsItIs) {
+    const std::string broken = kHead + "\"Console\"=dword:00000001\n\"lastsize\"=dword:\n";
+    sys.store.text = broken;
+    testing::internal::CaptureStderr();
+    auto w = Start();
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(sys.dialogs.shown.size(), 1u);
+    EXPECT_EQ(
+        sys.dialogs.shown[0],
+        (test::ScriptedDialogs::Shown{
+            "error", "Tavorin",
+            "Die Einstellungsdatei /speicher/Tavorin.reg kann nicht gelesen werden.\n"
+            "Zeile 5: ungültige Daten des Werts \"lastsize\"\n\n"
+            "Bis sie korrigiert oder gelöscht ist, werden keine Einstellungen gespeichert."}));
+    EXPECT_EQ(said, "tavorin: /speicher/Tavorin.reg: Zeile 5: ungültige Daten des Werts "
+                    "\"lastsize\"; die Datei bleibt unverändert\n");
+    EXPECT_EQ(w->ConfigName, "tavorin.ini");
+    EXPECT_EQ(w->Tree->topLevelItemCount(), 1);
+    EXPECT_FALSE(w->Console->isChecked());
+    EXPECT_TRUE(w->lconsole->font().strikeOut());
+    EXPECT_FALSE(w->lrdp->font().strikeOut());
+
+    w->rdphost->setEditText(QStringLiteral("srv9"));
+    testing::internal::CaptureStderr();
+    CloseAndEnd(*w);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(*sys.store.text, broken);
+    EXPECT_EQ(sys.dialogs.shown.size(), 1u);
+}
+
+// The set named by "Standard" was removed by the administrator: the start shows the standard
+// set and the dead name is not kept. One named on the command line keeps its empty tree.
+TEST_F(Settings, AStoredSetThatNoLongerExistsCountsAsNotStored) {
+    sys.store.text = kHead + "\"Standard\"=\"entfernt.ini\"\n";
+    auto w = Start();
+    EXPECT_EQ(w->ConfigName, "tavorin.ini");
+    EXPECT_EQ(w->Tree->topLevelItemCount(), 1);
+    CloseAndEnd(*w);
+    EXPECT_EQ(Stored("Standard"), "tavorin.ini");
+
+    testing::internal::CaptureStderr();
+    auto named = Start({"entfernt.ini"});
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(named->ConfigName, "entfernt.ini");
+    EXPECT_EQ(named->Tree->topLevelItemCount(), 0);
+    EXPECT_NE(said.find("Konfigurationssatz entfernt.ini nicht gefunden"), std::string::npos)
+        << said;
+}
+
+// The remembered host is selected whenever the box takes the focus, so typing replaces it.
+TEST_F(Settings, TheHostBoxSelectsItsTextWhenItTakesTheFocus) {
+    sys.store.text = kHead + kHosts + "\"1\"=\"srv01\"\n";
+    auto w = Start();
+    ShowActive(*w);
+    QLineEdit* edit = w->rdphost->lineEdit();
+    EXPECT_TRUE(w->rdphost->hasFocus());
+    EXPECT_EQ(edit->selectedText(), "srv01"); // at start
+    const auto focusBy = [&](Qt::FocusReason reason) {
+        w->abox->setFocus(Qt::OtherFocusReason);
+        edit->deselect();
+        w->rdphost->setFocus(reason);
+    };
+    for (Qt::FocusReason reason :
+         {Qt::TabFocusReason, Qt::BacktabFocusReason, Qt::OtherFocusReason}) {
+        focusBy(reason);
+        EXPECT_EQ(edit->selectedText(), "srv01") << reason;
+    }
+    // A click places the cursor first; the text is selected once the button is released.
+    w->abox->setFocus(Qt::OtherFocusReason);
+    edit->deselect();
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(5, edit->height() / 2));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->rdphost->hasFocus());
+    EXPECT_EQ(edit->selectedText(), "srv01");
+    // A second click, in the focused box, places the cursor as usual.
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(5, edit->height() / 2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit->selectedText(), "");
+    // Back from the box's own list, the box keeps what the user did.
+    focusBy(Qt::PopupFocusReason);
+    EXPECT_EQ(edit->selectedText(), "");
 }
 
 TEST_F(Settings, AStoreThatCannotBeWrittenKeepsTheWindowOpenAndTheStoreAsItWas) {

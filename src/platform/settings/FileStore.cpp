@@ -25,6 +25,24 @@ std::string Directory(const std::string& path) {
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
 }
 
+// The file that `path` names after following its links; `path` itself when it is none. A link
+// that is relative counts from the directory it lies in.
+std::string Target(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(path, error))
+            return path;
+        const std::filesystem::path to = std::filesystem::read_symlink(path, error);
+        if (error)
+            return path;
+        const size_t slash = path.rfind('/');
+        path = to.is_absolute() || slash == std::string::npos
+                   ? to.string()
+                   : path.substr(0, slash + 1) + to.string();
+    }
+    return path; // a loop, which reading the store has refused already
+}
+
 } // namespace
 
 std::string FileStore::DefaultPath() {
@@ -72,7 +90,11 @@ void FileStore::Update(
         throw Failure("Verzeichnis " + dir + " nicht anlegbar: " + error.message());
 
     const std::string lockPath = m_path + ".lock";
-    Fd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    // Never through a link: whoever put it there would have a file made where it points.
+    Fd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (lock.get() < 0 && errno == ELOOP)
+        throw Failure("Sperrdatei " + lockPath +
+                      " ist ein symbolischer Verweis und wird nicht benutzt; bitte löschen");
     if (lock.get() < 0)
         throw Failure(Why("Sperrdatei " + lockPath + " nicht anlegbar", errno));
     while (::flock(lock.get(), LOCK_EX) != 0)
@@ -82,7 +104,11 @@ void FileStore::Update(
     // Read under the lock: what another writer stored a moment ago is kept.
     const std::string text = change(Read());
 
-    const std::string tmpPath = m_path + ".tmp";
+    // A store that is a link (a dotfile manager keeps the file elsewhere) is replaced where
+    // the link points, in that directory, and the link stays.
+    const std::string target = Target(m_path);
+    const std::string targetDir = Directory(target);
+    const std::string tmpPath = target + ".tmp";
     // A temporary file that a stopped writer left behind is simply overwritten; never through
     // a link someone put there.
     Fd tmp(::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
@@ -93,12 +119,12 @@ void FileStore::Update(
         ::unlink(tmpPath.c_str());
         throw Failure(Why(tmpPath + " nicht schreibbar", saved));
     }
-    if (::rename(tmpPath.c_str(), m_path.c_str()) != 0) {
+    if (::rename(tmpPath.c_str(), target.c_str()) != 0) {
         const int saved = errno;
         ::unlink(tmpPath.c_str());
         throw Failure(Why("nicht ersetzbar", saved));
     }
-    SyncDirectory(dir);
+    SyncDirectory(targetDir);
 }
 
 } // namespace tavorin

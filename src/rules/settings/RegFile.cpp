@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 namespace tavorin {
 
@@ -19,6 +20,10 @@ int HexValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     return LowerAscii(c) - 'a' + 10;
+}
+
+std::string_view WithoutIndent(std::string_view s) {
+    return s.substr(std::min(s.find_first_not_of(" \t"), s.size()));
 }
 
 bool StartsWith(std::string_view s, std::string_view prefix) {
@@ -113,11 +118,14 @@ bool WellFormed(std::string_view data) {
     return body && HexBytes(*body);
 }
 
-// UTF-16 LE bytes as UTF-8, up to the first NUL; an odd last byte is dropped.
-std::string FromUtf16(std::string_view bytes) {
-    size_t end = 0;
-    while (end + 1 < bytes.size() && (bytes[end] != '\0' || bytes[end + 1] != '\0'))
-        end += 2;
+// UTF-16 LE bytes as UTF-8, up to the first NUL when `toNul` is set.
+std::string FromUtf16(std::string_view bytes, bool toNul = true) {
+    size_t end = bytes.size();
+    if (toNul) {
+        end = 0;
+        while (end + 1 < bytes.size() && (bytes[end] != '\0' || bytes[end + 1] != '\0'))
+            end += 2;
+    }
     return Utf16ToUtf8(bytes.substr(0, end), false);
 }
 
@@ -199,83 +207,187 @@ void SetValue(RegKey& key, std::string_view name, std::string data) {
         item->data = std::move(data);
         return;
     }
-    key.items.push_back({false, std::string(name), std::move(data)});
+    key.items.push_back({false, std::string(name), std::move(data), {}});
 }
 
 RegParse ParseRegFile(std::string_view bytes) {
-    if (StartsWith(bytes, "\xEF\xBB\xBF"))
+    // The registry editor and "reg export" write UTF-16 LE with its byte order mark; the text
+    // is taken as its UTF-8 and written back as such.
+    std::string decoded;
+    if (StartsWith(bytes, "\xFF\xFE")) {
+        if (bytes.size() % 2 != 0)
+            return {std::nullopt, Line(1, "die Datei in UTF-16 endet mitten in einem Zeichen")};
+        decoded = FromUtf16(bytes.substr(2), false);
+        bytes = decoded;
+    } else if (StartsWith(bytes, "\xEF\xBB\xBF")) {
         bytes.remove_prefix(3);
-    // Garbage is told as such before it is told as cut off.
-    if (bytes.substr(0, bytes.find('\n')).substr(0, kHeader.size()) != kHeader)
-        return {std::nullopt, Line(1, "erwartet wird die Kopfzeile \"" + std::string(kHeader) +
-                                          "\" (Text in UTF-8)")};
-    std::vector<std::string_view> lines;
-    for (size_t from = 0; from < bytes.size();) {
+    }
+
+    size_t from = 0;
+    size_t number = 0;
+    // The next line without its line end and the blanks and tabs at its end (a CR LF file, a
+    // blank typed after a value); false at the end of the text.
+    const auto next = [&bytes, &from, &number](std::string_view& line) {
+        if (from >= bytes.size())
+            return false;
         size_t end = bytes.find('\n', from);
         if (end == std::string_view::npos)
-            return {std::nullopt, Line(lines.size() + 1, "die letzte Zeile ist unvollständig "
-                                                         "(die Datei ist abgeschnitten)")};
-        std::string_view line = bytes.substr(from, end - from);
-        while (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
+            end = bytes.size(); // a last line without its line break
+        line = bytes.substr(from, end - from);
         from = end + 1;
-    }
-    if (lines.empty() || lines[0] != kHeader)
+        ++number;
+        const size_t last = line.find_last_not_of(" \t\r");
+        line = last == std::string_view::npos ? std::string_view() : line.substr(0, last + 1);
+        return true;
+    };
+    const auto refuse = [&number](const std::string& why) {
+        return RegParse{std::nullopt, Line(number, why)};
+    };
+
+    std::string_view line;
+    if (!next(line) || line != kHeader)
         return {std::nullopt, Line(1, "erwartet wird die Kopfzeile \"" + std::string(kHeader) +
-                                          "\" (Text in UTF-8)")};
+                                          "\" (Text in UTF-8, oder UTF-16 mit Byte-Order-Mark)")};
 
     RegFile file;
+    // Keys and values by their names folded to lower case, so that a large store reads in
+    // time linear in its size.
+    std::unordered_map<std::string, size_t> keyIndex;
+    std::vector<std::unordered_map<std::string, size_t>> valueIndex;
     RegKey* key = nullptr;
-    for (size_t i = 1; i < lines.size(); ++i) {
-        const size_t number = i + 1;
-        std::string_view line = lines[i];
-        if (line.find_first_not_of(" \t") == std::string_view::npos)
+    std::unordered_map<std::string, size_t>* values = nullptr;
+    // A large key (another tool's, a copied file's) grows at once to what the lines left can
+    // hold: growing by doubling would copy it and touch fresh memory again and again.
+    const size_t lineCount = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+    const auto roomFor = [&key, &values, &number, lineCount] {
+        if (key->items.size() == key->items.capacity() && key->items.size() >= 1024) {
+            const size_t left = lineCount > number ? lineCount - number : 0;
+            key->items.reserve(key->items.size() + left + 1);
+            values->reserve(key->items.size() + left + 1);
+        }
+    };
+    while (next(line)) {
+        if (line.find('\0') != std::string_view::npos)
+            return refuse("die Zeile enthält ein NUL-Zeichen");
+        const std::string_view t = WithoutIndent(line);
+        if (t.empty())
             continue;
-        if (line[0] == ';') {
-            if (key)
-                key->items.push_back({true, {}, std::string(line)});
-            else
+        if (t[0] == ';') {
+            if (key) {
+                roomFor();
+                key->items.push_back({true, {}, std::string(line), {}});
+            } else
                 file.preamble.emplace_back(line);
             continue;
         }
-        if (line[0] == '[') {
-            if (line.size() < 3 || line.back() != ']' || line[1] == '-')
-                return {std::nullopt, Line(number, "ungültige Schlüsselzeile")};
-            key = &file.CreateKey(line.substr(1, line.size() - 2));
+        if (t[0] == '[') {
+            if (t.size() < 3 || t.back() != ']' || t[1] == '-')
+                return refuse("ungültige Schlüsselzeile");
+            const std::string_view path = t.substr(1, t.size() - 2);
+            const auto [at, added] = keyIndex.try_emplace(LowerAscii(path), file.keys.size());
+            if (added) {
+                file.keys.push_back({std::string(path), {}});
+                valueIndex.emplace_back();
+            }
+            key = &file.keys[at->second];
+            values = &valueIndex[at->second];
             continue;
         }
-        if (line[0] != '"' && line[0] != '@')
-            return {std::nullopt, Line(number, "unverständliche Zeile")};
+        if (t[0] != '"' && t[0] != '@')
+            return refuse("unverständliche Zeile");
         if (!key)
-            return {std::nullopt, Line(number, "Wert vor dem ersten Schlüssel")};
+            return refuse("Wert vor dem ersten Schlüssel");
 
         std::string name;
         size_t eq = 1;
-        if (line[0] == '"') {
-            const size_t close = ClosingQuote(line);
+        if (t[0] == '"') {
+            const size_t close = ClosingQuote(t);
             if (close == std::string_view::npos)
-                return {std::nullopt, Line(number, "der Name des Werts ist nicht geschlossen")};
-            name = Unescape(line.substr(1, close - 1));
+                return refuse("der Name des Werts ist nicht geschlossen");
+            name = Unescape(t.substr(1, close - 1));
             eq = close + 1;
         }
-        if (eq >= line.size() || line[eq] != '=')
-            return {std::nullopt, Line(number, "nach dem Namen fehlt \"=\"")};
-        std::string data(line.substr(eq + 1));
-        if (HexBody(data)) {
-            // Long hex data goes on over lines that end in a backslash.
-            while (!data.empty() && data.back() == '\\') {
-                data.pop_back();
-                if (++i >= lines.size())
-                    return {std::nullopt, Line(number, "die Fortsetzungszeile fehlt")};
-                std::string_view next = lines[i];
-                next.remove_prefix(std::min(next.find_first_not_of(" \t"), next.size()));
-                data += next;
+        if (eq >= t.size() || t[eq] != '=')
+            return refuse("nach dem Namen fehlt \"=\"");
+        const size_t valueLine = number;
+        const auto bad = [&name, valueLine] {
+            return RegParse{std::nullopt,
+                            Line(valueLine, "ungültige Daten des Werts \"" + name + "\"")};
+        };
+        std::string_view rest = t.substr(eq + 1);
+        std::string data;
+        std::string_view note; // what follows the data: nothing, or blanks and a ";" comment
+        std::vector<std::string> comments; // comment lines between continued lines
+        if (StartsWith(rest, "\"")) {
+            const size_t close = ClosingQuote(rest);
+            if (close == std::string_view::npos)
+                return bad();
+            data = rest.substr(0, close + 1);
+            note = rest.substr(close + 1);
+        } else if (StartsWith(rest, "dword:")) {
+            rest.remove_prefix(6);
+            rest = WithoutIndent(rest);
+            size_t digits = 0;
+            std::uint32_t value = 0;
+            while (digits < rest.size() && IsHex(rest[digits])) {
+                value = value * 16 + static_cast<std::uint32_t>(HexValue(rest[digits]));
+                if (++digits > 8)
+                    return bad();
             }
+            if (digits == 0)
+                return bad();
+            data = DwordData(value);
+            note = rest.substr(digits);
+        } else if (HexBody(rest)) {
+            // Long hex data goes on over lines that end in a backslash; blank and comment
+            // lines may stand between them.
+            std::string_view piece = rest;
+            while (!piece.empty() && piece.back() == '\\') {
+                data += piece.substr(0, piece.size() - 1);
+                for (;;) {
+                    if (!next(piece))
+                        return {std::nullopt, Line(valueLine, "die Fortsetzungszeile fehlt")};
+                    if (piece.find('\0') != std::string_view::npos)
+                        return refuse("die Zeile enthält ein NUL-Zeichen");
+                    const std::string_view body = WithoutIndent(piece);
+                    if (body.empty())
+                        continue;
+                    if (body[0] == ';') {
+                        comments.emplace_back(piece);
+                        continue;
+                    }
+                    piece = body;
+                    break;
+                }
+            }
+            const size_t semicolon = std::min(piece.find(';'), piece.size());
+            const size_t hexEnd = piece.substr(0, semicolon).find_last_not_of(" \t") + 1;
+            data += piece.substr(0, hexEnd);
+            note = piece.substr(hexEnd);
+        } else {
+            return bad();
         }
+        const std::string_view comment = WithoutIndent(note);
+        if (!comment.empty() && comment[0] != ';')
+            return bad();
         if (!WellFormed(data))
-            return {std::nullopt, Line(number, "ungültige Daten des Werts \"" + name + "\"")};
-        SetValue(*key, name, std::move(data));
+            return bad();
+
+        roomFor();
+        const auto [at, added] = values->try_emplace(LowerAscii(name), key->items.size());
+        RegItem item{false, std::move(name), std::move(data),
+                     std::string(comment.empty() ? std::string_view() : note)};
+        if (added) {
+            key->items.push_back(std::move(item));
+        } else {
+            // A later value of the same name replaces the earlier one in its place.
+            RegItem& earlier = key->items[at->second];
+            earlier.data = std::move(item.data);
+            if (!item.note.empty())
+                earlier.note = std::move(item.note);
+        }
+        for (std::string& c : comments)
+            key->items.push_back({true, {}, std::move(c), {}});
     }
     return {std::move(file), {}};
 }
@@ -291,7 +403,8 @@ std::string WriteRegFile(const RegFile& file) {
             if (item.comment)
                 out += item.data;
             else
-                out += (item.name.empty() ? std::string("@") : Quote(item.name)) + '=' + item.data;
+                out += (item.name.empty() ? std::string("@") : Quote(item.name)) + '=' + item.data +
+                       item.note;
             out += '\n';
         }
     }

@@ -12,6 +12,12 @@
 // expandable string; every other hex form is kept as it stands and read as a type error.
 // Text is UTF-8, bytes are taken as they are. Key and value names match without regard to
 // the case of A-Z.
+//
+// Read as the registry's own import reads it: dword with one to eight hex digits of either
+// case and blanks after the colon, indented lines, blank and comment lines anywhere (also
+// between the lines of continued hex data), a ";" comment after a value, a last line without
+// its line break, CR LF, and UTF-16 LE with its byte order mark as the registry editor and
+// "reg export" write it. Written back, it is the form above, every value and comment kept.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,6 +32,7 @@ struct RegItem {
     bool comment = false; // a ";" line kept in its place; `data` is the whole line
     std::string name;     // "" is the default value, written "@"
     std::string data;
+    std::string note; // a comment after the value, with the blanks before its ";"
     bool operator==(const RegItem&) const = default;
 };
 
@@ -58,9 +65,10 @@ struct RegParse {
 };
 
 // A later value of the same name replaces an earlier one, and keys named twice are merged, as
-// an import into the registry would do. Rejected: a first line other than the header, a line
-// that is neither blank, comment, key nor value, a value outside a key, a malformed value and
-// a last line without its line end (a truncated file).
+// an import into the registry would do. Rejected: a first line other than the header (also
+// UTF-16 without its byte order mark), a line that is neither blank, comment, key nor value, a
+// key to delete ("[-...]"), a value outside a key, a malformed value and a NUL byte. Time and
+// memory are linear in the size of the text.
 RegParse ParseRegFile(std::string_view bytes);
 std::string WriteRegFile(const RegFile& file);
 

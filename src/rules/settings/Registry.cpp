@@ -23,6 +23,13 @@ RegFile Parsed(const std::optional<std::string>& text) {
     return std::move(*parsed.file);
 }
 
+std::string FullPath(const std::string& path) {
+    std::string full = path.starts_with('\\') ? kRoot + path : std::string(kRoot) + "\\" + path;
+    while (full.ends_with('\\'))
+        full.pop_back();
+    return full;
+}
+
 } // namespace
 
 bool Registry::OpenKey(const std::string& path, bool create) {
@@ -33,9 +40,7 @@ bool Registry::OpenKey(const std::string& path, bool create) {
         m_store.Complain(failure.what());
         return false;
     }
-    std::string full = path.starts_with('\\') ? kRoot + path : std::string(kRoot) + "\\" + path;
-    while (full.ends_with('\\'))
-        full.pop_back();
+    const std::string full = FullPath(path);
     if (!m_file.FindKey(full)) {
         if (!create)
             return false;
@@ -43,6 +48,49 @@ bool Registry::OpenKey(const std::string& path, bool create) {
     }
     m_key = full;
     return true;
+}
+
+bool Registry::Change(const std::string& path, const std::function<void(Registry&)>& change) {
+    if (!OpenKey(path, true))
+        return false;
+    // On the store as it is first: an error of the rule leaves before the lock is taken, and
+    // a failed write can name its first value.
+    try {
+        change(*this);
+    } catch (...) {
+        Release();
+        throw;
+    }
+    if (m_writes.empty()) {
+        Release();
+        return true;
+    }
+    const std::string first = m_writes.front().name;
+    const std::string key = m_key;
+    try {
+        m_store.Update([this, &key, &change](const std::optional<std::string>& current) {
+            m_file = Parsed(current);
+            m_file.CreateKey(key);
+            m_key = key;
+            m_writes.clear();
+            change(*this);
+            return WriteRegFile(m_file);
+        });
+    } catch (const SettingsStore::Failure& failure) {
+        Release();
+        m_store.Complain(failure.what());
+        throw Error("Fehler beim Setzen der Daten für '" + first + "'");
+    } catch (...) {
+        Release();
+        throw;
+    }
+    Release();
+    return true;
+}
+
+void Registry::Release() {
+    m_key.clear();
+    m_writes.clear();
 }
 
 const RegItem* Registry::Find(const std::string& name) const {

@@ -4,6 +4,7 @@
 #include "tools/System.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,15 @@ public:
     // when it did not exist or the store could not be written.
     bool DeleteKey(const std::string& name);
 
+    // One access that reads, decides and writes, whole: `change` runs with the key at `path`
+    // open (created when missing) on the store as it is, and then again under the store's lock
+    // on its text of that moment, whose result is stored before another process can read it
+    // for a change of its own. A value another process stored meanwhile is thus seen by the
+    // rule of `change`. False when the store cannot be read or parsed (standard error says
+    // why); an error of `change` leaves the store as it was and goes on out; a failed write
+    // throws as CloseKey does.
+    bool Change(const std::string& path, const std::function<void(Registry&)>& change);
+
     // Stores the writes made since OpenKey. A failure throws Error "Fehler beim Setzen der Daten
     // für '%s'" with the first value not stored; none of them is stored then.
     void CloseKey();
@@ -50,6 +60,7 @@ private:
         std::string data;
     };
     const RegItem* Find(const std::string& name) const;
+    void Release();
 
     SettingsStore& m_store;
     RegFile m_file;

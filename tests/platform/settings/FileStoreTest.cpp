@@ -5,13 +5,17 @@
 #include "settings/Settings.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "tools/Error.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -40,6 +44,17 @@ int InChild(const std::function<int()>& body, bool unprivileged = false) {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs writer("a") and writer("b") in two processes at once; both must return 0.
+void ExpectBothSucceed(const std::function<std::function<int()>(const std::string&)>& writer) {
+    int codes[2] = {-1, -1};
+    std::thread a([&] { codes[0] = InChild(writer("a")); });
+    std::thread b([&] { codes[1] = InChild(writer("b")); });
+    a.join();
+    b.join();
+    EXPECT_EQ(codes[0], 0);
+    EXPECT_EQ(codes[1], 0);
 }
 
 TEST(FileStore, LivesInTheUsersConfigurationDirectory) {
@@ -109,13 +124,7 @@ TEST(FileStore, TwoWritersAtOnceLoseNeithersValues) {
             return 0;
         };
     };
-    int codes[2] = {-1, -1};
-    std::thread a([&] { codes[0] = InChild(writer("a")); });
-    std::thread b([&] { codes[1] = InChild(writer("b")); });
-    a.join();
-    b.join();
-    EXPECT_EQ(codes[0], 0);
-    EXPECT_EQ(codes[1], 0);
+    ExpectBothSucceed(writer);
 
     FileStore store(path);
     Registry reg(store);
@@ -123,6 +132,69 @@ TEST(FileStore, TwoWritersAtOnceLoseNeithersValues) {
     for (const char* who : {"a", "b"})
         for (int i = 0; i < kWrites; ++i)
             EXPECT_EQ(reg.ValueExists(who + std::to_string(i)), true) << who << i;
+}
+
+// Two launchers closing at once, each with hosts of its own: each close applies the history
+// rule to what the other stored, so no host is lost.
+TEST(FileStore, TwoHistoriesWrittenAtOnceKeepEveryHost) {
+    test::TempDir dir;
+    const std::string path = dir / "Quibex/Tavorin.reg";
+    constexpr int kHosts = kHistorySlots / 2;
+    auto writer = [&path](const std::string& who) {
+        return [&path, who] {
+            FileStore store(path);
+            for (int i = 0; i < kHosts; ++i)
+                if (!WriteHostHistory(store, who + std::to_string(i)))
+                    return 1;
+            return 0;
+        };
+    };
+    ExpectBothSucceed(writer);
+
+    FileStore store(path);
+    std::vector<std::string> hosts;
+    ReadHostHistory(store, hosts);
+    std::sort(hosts.begin(), hosts.end());
+    std::vector<std::string> all;
+    for (const char* who : {"a", "b"})
+        for (int i = 0; i < kHosts; ++i)
+            all.push_back(who + std::to_string(i));
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(hosts, all);
+}
+
+// Links: the lock file is never made through one; a store that is one is replaced where it
+// points, and stays a link.
+TEST(FileStore, ALinkAtTheLockIsRefusedAndAStoreThatIsALinkStaysOne) {
+    test::TempDir dir;
+    fs::create_directories(dir / "config/Quibex");
+    fs::create_directories(dir / "repo/dotfiles");
+    const std::string path = dir / "config/Quibex/Tavorin.reg";
+
+    fs::create_symlink(dir / "anderswo", path + ".lock");
+    FileStore store(path);
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(WriteSettings(store, {true, false, "a.ini", false, false, 2, 20, 80}), Error);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(fs::exists(dir / "anderswo"));
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_NE(said.find("Sperrdatei " + path + ".lock ist ein symbolischer Verweis"),
+              std::string::npos)
+        << said;
+    fs::remove(path + ".lock");
+
+    const std::string target = dir / "repo/dotfiles/Tavorin.reg";
+    std::ofstream(target) << "Windows Registry Editor Version 5.00\n";
+    fs::create_symlink("../../repo/dotfiles/Tavorin.reg", path);
+    WriteSettings(store, {true, false, "a.ini", false, false, 2, 20, 80});
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(fs::read_symlink(path), "../../repo/dotfiles/Tavorin.reg");
+    ASSERT_TRUE(store.Read());
+    EXPECT_NE(store.Read()->find("\"Console\"=dword:00000001\n"), std::string::npos);
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), *store.Read());
+    EXPECT_FALSE(fs::exists(target + ".tmp"));
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
 }
 
 // A writer stopped at any moment leaves the store whole: the old one or the new one.

@@ -98,35 +98,132 @@ TEST(RegFile, ReadsWhatAPersonWritesAndKeepsWhatItDoesNotKnow) {
     EXPECT_EQ(ParseRegFile(again).file, parsed.file);
 }
 
-TEST(RegFile, RefusesWhatIsNoStoreAndSaysWhere) {
-    const std::string head = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\x]\n";
+// What a text reads as: the values of the key kKey, each as name=type:value, or where and why
+// it is refused.
+std::string ValuesOf(const std::string& text) {
+    const RegParse parsed = ParseRegFile(text);
+    if (!parsed.file)
+        return "refused " + parsed.error.substr(0, parsed.error.find(':'));
+    const RegKey* key = parsed.file->FindKey(kKey);
+    if (!key)
+        return "no key";
+    std::string out;
+    for (const RegItem& item : key->items) {
+        if (item.comment)
+            continue;
+        const RegData d = Interpret(item.data);
+        out += (out.empty() ? "" : " ") + item.name + "=";
+        switch (d.type) {
+        case RegType::String:
+            out += "sz:" + d.text;
+            break;
+        case RegType::ExpandString:
+            out += "expand:" + d.text;
+            break;
+        case RegType::Dword:
+            out += "dword:" + std::to_string(d.dword);
+            break;
+        case RegType::Other:
+            out += "other:" + std::to_string(d.size);
+            break;
+        }
+    }
+    return out;
+}
+
+std::string Utf16(const std::string& ascii) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii)
+        out += std::string{c, '\0'};
+    return out;
+}
+
+// Each form the registry's import reads, and what it refuses.
+TEST(RegFile, ReadsTheFormsOfTheRegistryImportAndRefusesTheRest) {
+    const std::string head =
+        "Windows Registry Editor Version 5.00\n\n[" + std::string(kKey) + "]\n";
+    std::string longHex = head + "\"lang\"=hex:01,\\\n";
+    for (int i = 0; i < 1000; ++i)
+        longHex += "  02,\\\n";
+    longHex += "  03\n";
     const struct {
         std::string text;
-        std::string where;
+        std::string values;
     } rows[] = {
-        {"", "Zeile 1"},
-        {"REGEDIT4\n", "Zeile 1"},
-        {std::string("\xFF\xFEW\0i\0", 6) + "\n", "Zeile 1"}, // UTF-16
-        {"Windows Registry Editor Version 5.00", "Zeile 1"},  // no line end
-        {head + "\"a\"=\"b\"", "Zeile 4"},                    // truncated last line
-        {head + "\"a\"=\"abc\n", "Zeile 4"},
-        {head + "\"a\"=dword:0000\n", "Zeile 4"},
-        {head + "\"a\"=dword:000000001\n", "Zeile 4"},
-        {head + "\"a\"=hex:01,0\n", "Zeile 4"},
-        {head + "\"a\"=hex:01,02,\\\n", "Zeile 4"}, // its continuation is missing
-        {head + "\"a\" = \"b\"\n", "Zeile 4"},
-        {head + "\"a\"=\"b\" x\n", "Zeile 4"},
-        {head + "\"a\"=yes\n", "Zeile 4"},
-        {head + "Müll\n", "Zeile 4"},
-        {head + "[HKEY_CURRENT_USER\\y\n", "Zeile 4"},
-        {head + "[-HKEY_CURRENT_USER\\y]\n", "Zeile 4"},
-        {"Windows Registry Editor Version 5.00\n\"a\"=\"b\"\n", "Zeile 2"}, // outside a key
+        {head + "\"a\"=\"b\"\n", "a=sz:b"},
+        {head + "\"a\"=dword:1e\n\"b\"=dword:0000ABCD\n\"c\"=dword:FFFFFFFF\n",
+         "a=dword:30 b=dword:43981 c=dword:4294967295"},
+        {head + "\"a\"=dword: 1e\n\"b\"=dword:\t 7\n", "a=dword:30 b=dword:7"},
+        {head + "\"a\"=dword:1e ; Breite\n\"b\"=\"x\"\t;Notiz\n\"c\"=hex:01 ;n\n",
+         "a=dword:30 b=sz:x c=other:1"},
+        {"Windows Registry Editor Version 5.00\n  [" + std::string(kKey) + "]\n\t\"a\"=\"b\"\n" +
+             "  \"c\"=dword:2\n",
+         "a=sz:b c=dword:2"},
+        {"Windows Registry Editor Version 5.00\n\n\n  ; oben\n[" + std::string(kKey) +
+             "]\n\n\t; Mitte\n\"a\"=\"b\"\n\n\n",
+         "a=sz:b"},
+        {head + "\"e\"=hex(2):25,00,77,00,\\\n  ; dazwischen\n\n\t69,00,00,00\n", "e=expand:%wi"},
+        {longHex, "lang=other:1002"},
+        {head + "\"a\"=\"b\"", "a=sz:b"}, // no line break at the end
+        {"Windows Registry Editor Version 5.00", "no key"},
+        {"Windows Registry Editor Version 5.00\r\n\r\n[" + std::string(kKey) +
+             "]\r\n\"a\"=\"b\"\r\n\"c\"=hex:01,\\\r\n  02\r\n",
+         "a=sz:b c=other:2"},
+        {Utf16("Windows Registry Editor Version 5.00\r\n\r\n[" + std::string(kKey) +
+               "]\r\n\"a\"=\"b\"\r\n\"c\"=dword:00000001\r\n"),
+         "a=sz:b c=dword:1"},
+        {"\xEF\xBB\xBF" + head + "\"a\"=\"b\"\n", "a=sz:b"},
+        {head + "\"a\"=\"b\"\n\"A\"=\"c\"\n", "a=sz:c"}, // the later one wins
+
+        {"", "refused Zeile 1"},
+        {"REGEDIT4\n", "refused Zeile 1"},
+        {Utf16(head).substr(2), "refused Zeile 1"}, // UTF-16 without its byte order mark
+        {Utf16(head) + "x", "refused Zeile 1"},     // ends within a character
+        {head + "\"a\"=\"abc\n", "refused Zeile 4"},
+        {head + "\"a\"=dword:\n", "refused Zeile 4"},
+        {head + "\"a\"=dword:000000001\n", "refused Zeile 4"},
+        {head + "\"a\"=dword:1x\n", "refused Zeile 4"},
+        {head + "\"a\"=hex:01,0\n", "refused Zeile 4"},
+        {head + "\"a\"=hex:01,02,\\\n", "refused Zeile 4"}, // its continuation is missing
+        {head + "\"a\" = \"b\"\n", "refused Zeile 4"},
+        {head + "\"a\"= \"b\"\n", "refused Zeile 4"},
+        {head + "\"a\"=\"b\" x\n", "refused Zeile 4"},
+        {head + "\"a\"=yes\n", "refused Zeile 4"},
+        {head + "\"a\"=-\n", "refused Zeile 4"}, // a deletion
+        {head + "Müll\n", "refused Zeile 4"},
+        {head + "[HKEY_CURRENT_USER\\y\n", "refused Zeile 4"},
+        {head + "[-HKEY_CURRENT_USER\\y]\n", "refused Zeile 4"},
+        {head + std::string("\"a\"=\"b\0c\"\n", 11), "refused Zeile 4"},
+        {"Windows Registry Editor Version 5.00\n\"a\"=\"b\"\n", "refused Zeile 2"}, // no key
     };
-    for (const auto& row : rows) {
-        const RegParse parsed = ParseRegFile(row.text);
-        EXPECT_FALSE(parsed.file) << row.text;
-        EXPECT_EQ(parsed.error.rfind(row.where + ":", 0), 0u) << row.text << " -> " << parsed.error;
-    }
+    for (const auto& row : rows)
+        EXPECT_EQ(ValuesOf(row.text), row.values) << row.text;
+}
+
+// Every form in one file, as a Windows export edited by hand: written back, it is our UTF-8
+// form with every value and comment in its place.
+TEST(RegFile, AStoreInTheImportsFormsIsWrittenBackInOursKeepingEverything) {
+    const std::string text = Utf16("Windows Registry Editor Version 5.00\r\n"
+                                   "; exportiert\r\n"
+                                   "\r\n"
+                                   "  [HKEY_CURRENT_USER\\Software\\Quibex\\Tavorin]\r\n"
+                                   "\t\"fitwidth\"=dword: 1E ; Breite\r\n"
+                                   "  ; eingerueckt\r\n"
+                                   "\"dir\"=hex(2):25,00,77,00,\\\r\n"
+                                   "  ; dazwischen\r\n"
+                                   "\r\n"
+                                   "  69,00,00,00\r\n"
+                                   "\"Standard\"=\"tavorin.ini\"");
+    const RegParse parsed = ParseRegFile(text);
+    ASSERT_TRUE(parsed.file) << parsed.error;
+    EXPECT_EQ(WriteRegFile(*parsed.file), "Windows Registry Editor Version 5.00\n"
+                                          "; exportiert\n"
+                                          "\n[HKEY_CURRENT_USER\\Software\\Quibex\\Tavorin]\n"
+                                          "\"fitwidth\"=dword:0000001e ; Breite\n"
+                                          "  ; eingerueckt\n"
+                                          "\"dir\"=hex(2):25,00,77,00,69,00,00,00\n"
+                                          "  ; dazwischen\n"
+                                          "\"Standard\"=\"tavorin.ini\"\n");
 }
 
 TEST(RegFile, DeletingAKeyTakesItsSubkeysAndNothingElse) {

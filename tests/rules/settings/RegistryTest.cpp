@@ -114,7 +114,7 @@ TEST(Registry, AFailedWriteNamesTheFirstValueAndStoresNone) {
 
 TEST(Registry, AStoreThatCannotBeParsedIsNeverWrittenOver) {
     test::MemoryStore store;
-    const std::string garbage = kHead + "\"Console\"=dword:000";
+    const std::string garbage = kHead + "\"Console\"=dword:000x";
     store.text = garbage;
 
     Registry reg(store);

@@ -2,6 +2,7 @@
 // skips, what the close writes, and the most-recently-used rule.
 #include "settings/Settings.h"
 #include "support/Fakes.h"
+#include "tools/Error.h"
 #include "tools/Mtools.h"
 
 #include <gtest/gtest.h>
@@ -42,40 +43,53 @@ TEST(StartSettings, ReadInOrderAFailureKeepsWhatCameBefore) {
         std::optional<std::string> values; // nullopt: no store file at all
         StartSettings expected;
         bool ok;
+        Unread unread; // what the close must then leave as stored
     } rows[] = {
-        {"no file", std::nullopt, {"tavorin.ini", false, false, "", "", 0, 80, 20}, true},
-        {"everything stored", kAll, all, true},
-        {"nothing stored", "", {"tavorin.ini", false, false, "", "", 0, 80, 20}, true},
+        {"no file", std::nullopt, {"tavorin.ini", false, false, "", "", 0, 80, 20}, true, {}},
+        {"everything stored", kAll, all, true, {}},
+        {"nothing stored", "", {"tavorin.ini", false, false, "", "", 0, 80, 20}, true, {}},
         {"a number missing: the rest is read",
          Replace(kAll, "\"lastsize\"=dword:00000004\n", ""),
          {"buero.ini", true, true, "annaadm", "x-anna", 0, 100, 10},
-         true},
+         true,
+         {}},
         {"zero corrections",
          Replace(Replace(kAll, "dword:00000064", "dword:00000000"), "dword:0000000a",
                  "dword:00000000"),
          {"buero.ini", true, true, "annaadm", "x-anna", 4, 80, 20},
-         true},
+         true,
+         {}},
         {"DontClose as a string",
          Replace(kAll, "dword:00000005", "\"1\""),
          {"buero.ini", false, false, "", "", 0, 80, 20},
-         false},
+         false,
+         {"DontClose", "Startrechts", "admin", "user", "lastsize", "fitheight", "fitwidth"}},
         {"admin as a number",
          Replace(kAll, "\"annaadm\"", "dword:00000001"),
          {"buero.ini", true, true, "", "", 0, 80, 20},
-         false},
+         false,
+         {"admin", "user", "lastsize", "fitheight", "fitwidth"}},
         {"fitwidth too long",
          Replace(kAll, "dword:0000000a", "hex:01,02,03,04,05"),
          {"buero.ini", true, true, "annaadm", "x-anna", 4, 100, 20},
-         false},
-        {"Standard as a number", Replace(kAll, "\"buero.ini\"", "dword:00000001"), before, false},
+         false,
+         {"fitwidth"}},
+        {"Standard as a number",
+         Replace(kAll, "\"buero.ini\"", "dword:00000001"),
+         before,
+         false,
+         {"Standard", "DontClose", "Startrechts", "admin", "user", "lastsize", "fitheight",
+          "fitwidth"}},
     };
     for (const auto& row : rows) {
         test::MemoryStore store;
         if (row.values)
             store.text = kHeader + kKey + *row.values;
         StartSettings s = before;
-        EXPECT_EQ(ReadStartGroup(store, s), row.ok) << row.what;
+        Unread unread;
+        EXPECT_EQ(ReadStartGroup(store, s, &unread), row.ok) << row.what;
         EXPECT_EQ(s, row.expected) << row.what;
+        EXPECT_EQ(unread, row.unread) << row.what;
         EXPECT_EQ(store.updates, 0) << row.what;
     }
 }
@@ -97,33 +111,39 @@ TEST(ClientSettings, ReadInOrderAFailureLeavesAndKeepsWhatCameBefore) {
         std::string values;
         ClientSettings expected;
         std::string error;
+        Unread unread;
     } rows[] = {
-        {"nothing stored", "", {false, false, "/opt/rdp", true}, ""},
+        {"nothing stored", "", {false, false, "/opt/rdp"}, "", {}},
         {"all stored",
          "\"nofade\"=dword:00000001\n\"Console\"=dword:00000002\n\"mstscpath\"=\"/srv/rdp\"\n",
-         {true, true, "/srv/rdp", true},
-         ""},
-        {"empty path", "\"mstscpath\"=\"\"\n", {false, false, "/opt/rdp", true}, ""},
+         {true, true, "/srv/rdp"},
+         "",
+         {}},
+        {"empty path", "\"mstscpath\"=\"\"\n", {false, false, "/opt/rdp"}, "", {}},
         {"Console as a string",
          "\"nofade\"=dword:00000001\n\"Console\"=\"1\"\n",
-         {true, false, "", false},
-         "Ungültiger Datentyp für 'Console'"},
+         {true, false, ""},
+         "Ungültiger Datentyp für 'Console' in der Datei /speicher/Tavorin.reg",
+         {"Console", "mstscpath", "lastsize"}},
         {"nofade too long",
          "\"nofade\"=hex:00,00,00,00,00,00,00,00\n",
-         {false, false, "", false},
-         "Fehler beim Holen der Daten für 'nofade'"},
+         {false, false, ""},
+         "Fehler beim Holen der Daten für 'nofade' in der Datei /speicher/Tavorin.reg",
+         {"nofade", "Console", "mstscpath", "lastsize"}},
     };
     for (const auto& row : rows) {
         test::MemoryStore store = Store(row.values);
         ClientSettings s;
         std::string error;
+        Unread unread;
         try {
-            ReadClientGroup(store, "/opt/rdp", s);
+            ReadClientGroup(store, "/opt/rdp", s, &unread);
         } catch (const std::exception& e) {
             error = e.what();
         }
         EXPECT_EQ(error, row.error) << row.what;
         EXPECT_EQ(s, row.expected) << row.what;
+        EXPECT_EQ(unread, row.unread) << row.what;
     }
 }
 
@@ -150,6 +170,40 @@ TEST(WriteSettings, TheCloseWritesItsEightValuesInOrder) {
     StartSettings s;
     EXPECT_TRUE(ReadStartGroup(store, s));
     EXPECT_EQ(s, (StartSettings{"tavorin.ini", false, true, "", "", -1, 80, 20}));
+}
+
+// A start cut short by a bad value: the close writes what the start read, and leaves the rest,
+// the bad value included, as the user had it.
+TEST(WriteSettings, ValuesTheStartCouldNotReadAreLeftAsStored) {
+    const std::string stored = "\"Console\"=dword:00000001\n"
+                               "\"nofade\"=dword:00000001\n"
+                               "\"Standard\"=\"buero.ini\"\n"
+                               "\"DontClose\"=\"ja\"\n"
+                               "\"lastsize\"=dword:00000004\n";
+    test::MemoryStore store = Store(stored, "\"1\"=dword:00000001\n");
+    StartSettings start;
+    Unread unread;
+    EXPECT_FALSE(ReadStartGroup(store, start, &unread));
+    std::vector<std::string> hosts;
+    EXPECT_THROW(ReadHostHistory(store, hosts, &unread), Error);
+
+    WriteSettings(store, {false, false, "tavorin.ini", false, false, -1, 20, 80}, unread);
+    EXPECT_EQ(*store.text, kHeader + kKey + Replace(stored, "\"buero.ini\"", "\"tavorin.ini\"") +
+                               kHosts + "\"1\"=dword:00000001\n");
+}
+
+TEST(StoreProblem, NamesTheFileTheLineAndThatNothingIsSaved) {
+    test::MemoryStore store;
+    EXPECT_EQ(StoreProblem(store), ""); // no store yet
+    store.text = kHeader + kKey + "\"a\"=dword:1\n";
+    EXPECT_EQ(StoreProblem(store), "");
+    store.text = kHeader + kKey + "\"a\"=dword:\n";
+    EXPECT_EQ(StoreProblem(store),
+              "Die Einstellungsdatei /speicher/Tavorin.reg kann nicht gelesen werden.\n"
+              "Zeile 4: ungültige Daten des Werts \"a\"\n\n"
+              "Bis sie korrigiert oder gelöscht ist, werden keine Einstellungen gespeichert.");
+    store.failReads = true;
+    EXPECT_NE(StoreProblem(store).find("nicht lesbar: Keine Berechtigung\n"), std::string::npos);
 }
 
 TEST(LogonNames, TheDialogsProposeTheDerivedAdministratorName) {
@@ -215,7 +269,9 @@ TEST(HostHistory, LoadStopsAtTheFirstEmptySlot) {
     } rows[] = {
         {"\"1\"=\"srv1\"\n\"2\"=\"srv2\"\n\"3\"=\"\"\n\"4\"=\"srv4\"\n", {"srv1", "srv2"}, ""},
         {"\"2\"=\"srv2\"\n", {}, ""},
-        {"\"1\"=\"a\"\n\"2\"=dword:00000001\n\"3\"=\"c\"\n", {"a"}, "Ungültiger Datentyp für '2'"},
+        {"\"1\"=\"a\"\n\"2\"=dword:00000001\n\"3\"=\"c\"\n",
+         {"a"},
+         "Ungültiger Datentyp für '2' in der Datei /speicher/Tavorin.reg"},
     };
     for (const auto& row : rows) {
         test::MemoryStore store = Store("", row.hosts);
@@ -258,6 +314,17 @@ TEST(HostHistory, SaveWritesAllTwentySlotsAndLeavesTheListForAnEmptyBox) {
     std::vector<std::string> hosts;
     ReadHostHistory(store, hosts);
     EXPECT_EQ(hosts, std::vector<std::string>{"srv2"});
+
+    // Another launcher closed with its host after this one read the list and before it wrote:
+    // the rule applies to the list with that host.
+    store = Store("", "\"1\"=\"A\"\n");
+    store.meanwhile = [&store] {
+        store.text = kHeader + kKey + kHosts + "\"1\"=\"C\"\n\"2\"=\"A\"\n";
+    };
+    ASSERT_TRUE(WriteHostHistory(store, "B"));
+    hosts.clear();
+    ReadHostHistory(store, hosts);
+    EXPECT_EQ(hosts, (std::vector<std::string>{"B", "C", "A"}));
 
     store.text = "kaputt";
     testing::internal::CaptureStderr();
