@@ -16,6 +16,7 @@
 #include "Application.h"
 #include "System.h"
 #include "tree/TreeFile.h"
+#include "rdp/SessionStart.h"
 #include "update/DiskFiles.h"
 
 #include <QMargins>
@@ -35,6 +36,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QTabBar;
+class QTimer;
 class QToolButton;
 class QTreeWidget;
 
@@ -61,8 +63,13 @@ public:
     // Rebuilds the tree from the configuration set DataDir + ConfigName.
     void LoadTree();
 
-    // Starts a remote desktop session from an option string.
+    // Starts a remote desktop session from an option string: certificate and logon asked,
+    // client started, and watched until its session shows. A cancel by the person raises
+    // SilentAbort, so the caller neither closes nor goes on.
     void LaunchRdpSession(const std::string& params);
+
+    // A session started and not yet shown (its client is watched).
+    bool SessionPending() const { return m_session != nullptr; }
 
     // The entry record of the selected node; null for a folder or when nothing is selected.
     const Tdaten* SelectedEntry() const;
@@ -99,6 +106,7 @@ public:
     QMenu* Menu1 = nullptr;
     QAction* rdpbox = nullptr;
     QAction* HostListelschen1 = nullptr;
+    QAction* Kennwoerterloeschen1 = nullptr;
     QAction* Console = nullptr;
     QAction* StandardRDP = nullptr;
     QAction* Ping1 = nullptr;
@@ -138,6 +146,7 @@ public:
     void LogonNamen1Click();
     void MSTSCPfadVista1Click();
     void HostListelschen1Click();
+    void Kennwoerterloeschen1Click();
 
     // Settings and host history (the steps of FormCreate and FormClose).
     void ReadStartSettings();
@@ -195,6 +204,8 @@ private:
     void TreeKeyboardMenu();
     UpdateEnv Updates();
     void Follow(AfterUpdate after);
+    void WatchSession();
+    void SessionSettled();
 
     System& m_system;
     std::string m_programDir;
@@ -208,6 +219,9 @@ private:
     bool m_fitPending = false;
     std::unique_ptr<QStyle> m_menuStyle; // Menu1's; it leaves the menu before it goes
     DiskFiles m_files;
+    std::unique_ptr<RdpSession> m_session; // the session being watched until it shows
+    QTimer* m_sessionWatch = nullptr;
+    bool m_closed = false; // closed while a session was pending: the end follows it
 };
 
 } // namespace tavorin

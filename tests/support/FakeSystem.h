@@ -11,7 +11,12 @@ struct FakeSystem {
     ScriptedDialogs dialogs;
     MemoryStore store;
     FakeWindowList windows;
-    System system{starter, clock, dialogs, store, windows};
+    FakeCertificateProbe certificates;
+    MemoryStore trust;
+    FakeKeyring keyring;
+    FakeClientLauncher clients;
+    System system{starter, clock,  dialogs, store,   windows,
+                  certificates, trust, keyring, clients};
 };
 
 } // namespace tavorin::test

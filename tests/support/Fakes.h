@@ -194,6 +194,10 @@ public:
         presenting = false;
         mainWindowShown = true;
     }
+    void WithdrawInstance() override {
+        presenting = false;
+        withdrawn = true;
+    }
     bool ClaimSessionLock(const std::string& name) override {
         claimed.push_back(name);
         return !lockHeld;
@@ -205,6 +209,7 @@ public:
     bool lockHeld = false;
     bool presenting = false;
     bool mainWindowShown = false;
+    bool withdrawn = false;
     int listed = 0;
     int lookups = 0;
     std::vector<std::string> claimed;
@@ -233,11 +238,17 @@ public:
             why = "kein Schlüsselbund";
         return available;
     }
-    std::optional<Secret> Lookup(const LogonKey& key) override {
-        for (const auto& [k, v] : kept)
-            if (k == key)
-                return Secret(v);
-        return std::nullopt;
+    std::optional<StoredLogon> Find(const LogonKey& account) override {
+        std::optional<StoredLogon> found;
+        for (const auto& [k, v] : kept) {
+            if (k.host != account.host || (!account.domain.empty() && k.domain != account.domain) ||
+                (!account.userName.empty() && k.userName != account.userName))
+                continue;
+            if (found)
+                return std::nullopt;
+            found = StoredLogon{k, Secret(v)};
+        }
+        return found;
     }
     bool Store(const LogonKey& key, const Secret& password) override {
         Remove(key);

@@ -26,6 +26,8 @@ public:
     // when the check runs.
     void PresentInstance() override;
     void MainWindowShown() override;
+    // The marker goes, if it is still there; the closed main window is no longer viewable.
+    void WithdrawInstance() override { MainWindowShown(); }
     bool ClaimSessionLock(const std::string& name) override;
 
 private:

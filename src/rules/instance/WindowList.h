@@ -37,6 +37,9 @@ public:
     virtual void PresentInstance() = 0;
     // The main window is on the screen and is the instance's listed window from now on.
     virtual void MainWindowShown() = 0;
+    // The main window has closed for good while the program still waits (for a session to
+    // show): from now on the instance counts for no other.
+    virtual void WithdrawInstance() = 0;
     // Where no windows can be listed, a lock for the session, keyed by the lower-cased program
     // file name `name`, stands in for them: takes it for the rest of this program's life and
     // returns false when another instance holds it. True where windows are listed.
