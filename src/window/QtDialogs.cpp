@@ -62,6 +62,8 @@ bool QtDialogs::AskLogon(const std::string& caption, LogonRequest& request) {
     QDialog dialog;
     dialog.setObjectName(QStringLiteral("Anmeldung"));
     dialog.setWindowTitle(Q(caption));
+    // Tells the dialogs apart for the desktop (and for tests driving them from outside).
+    dialog.setWindowRole(QStringLiteral("tavorin-anmeldung"));
     auto* layout = new QVBoxLayout(&dialog);
     if (!request.problem.empty()) {
         auto* problem = new QLabel(Q(request.problem));
@@ -121,6 +123,8 @@ CertificateTrust QtDialogs::AskCertificate(const std::string& caption, const std
                                            const ServerCertificate& c, bool changed) {
     QMessageBox box(changed ? QMessageBox::Warning : QMessageBox::Question, Q(caption), QString());
     box.setObjectName(QStringLiteral("Zertifikat"));
+    box.setWindowRole(changed ? QStringLiteral("tavorin-zertifikat-geaendert")
+                              : QStringLiteral("tavorin-zertifikat"));
     const QString intro =
         changed ? QStringLiteral("<b>Achtung: Das Zertifikat von %1 hat sich geändert!</b><br>"
                                  "Es ist nicht das, dem Sie zuvor vertraut haben. Das kann eine "

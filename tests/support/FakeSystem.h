@@ -6,6 +6,7 @@
 namespace tavorin::test {
 
 struct FakeSystem {
+    FakeSystem() { clients.showIn = &windows; }
     RecordingStarter starter;
     FakeClock clock;
     ScriptedDialogs dialogs;

@@ -301,8 +301,13 @@ public:
             end = ends.front();
             ends.pop_front();
         }
-        return std::make_unique<Process>(static_cast<std::uint32_t>(4000 + runs.size()), end);
+        const auto pid = static_cast<std::uint32_t>(4000 + runs.size());
+        if (!end && showIn)
+            showIn->windows.push_back({.wnd = pid, .visible = true, .processId = pid});
+        return std::make_unique<Process>(pid, end);
     }
+    // Where a client that keeps running shows its session window at once (null: nowhere).
+    FakeWindowList* showIn = nullptr;
     std::vector<Run> runs;
     std::deque<std::optional<End>> ends;
     std::string failure;

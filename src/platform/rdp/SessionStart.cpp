@@ -119,8 +119,7 @@ bool RdpSession::Begin(const SessionRequest& r, std::string& mstscPath) {
     } else if (!AskLogon(logon)) {
         return false;
     }
-    // Chosen only now: a cancel leaves the client directory as it was.
-    m_client = ChooseClient(mstscPath, m_options.standardClient, ClientSystemDir());
+    m_mstscPath = &mstscPath;
     StartClient(logon);
     return true;
 }
@@ -146,6 +145,9 @@ void RdpSession::StartClient(LogonRequest& logon) {
         RuntimeDirFromEnvironment(),
         ConnectionFileText(ConnectionFileLines(options, m_screen,
                                                {kPasswordFromStdin, m_certificateOption})));
+    // Chosen only now: a cancel or a file error leaves the client directory as it was.
+    if (m_client.empty())
+        m_client = ChooseClient(*m_mstscPath, m_options.standardClient, ClientSystemDir());
     Secret input = ClientInput(logon.password);
     logon.password.Wipe();
     m_process = m_sys.clients.Start({m_client, {path}}, std::move(input));

@@ -81,7 +81,8 @@ private:
     std::string m_caption;
     SessionOptions m_options;
     ScreenChoice m_screen;
-    std::string m_client;
+    std::string* m_mstscPath = nullptr;
+    std::string m_client; // chosen at the first start, once the file is written
     std::string m_certificateOption;
     std::optional<LogonKey> m_kept; // the keyring's item behind the password in use
     LogonKey m_used;
