@@ -16,7 +16,7 @@ namespace {
 
 // TPKT header, X.224 connection request, RDP negotiation request for TLS, CredSSP and CredSSP
 // with early user authorisation (PROTOCOL_SSL | PROTOCOL_HYBRID | PROTOCOL_HYBRID_EX).
-const QByteArray kConnectionRequest = QByteArray::fromHex("0300001306e00000000000"
+const QByteArray kConnectionRequest = QByteArray::fromHex("030000130ee00000000000"
                                                           "010008000b000000");
 
 std::string Where(const HostPort& host) {

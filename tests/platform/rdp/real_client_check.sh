@@ -10,7 +10,8 @@ set -euo pipefail
 tavorin=$1
 user=pruefer
 domain=TESTDOM
-password='Geheim-42! "ä" /x'
+# Blanks, quotes and a leading "/" (umlauts are covered where no keyboard map is involved).
+password='/Geheim 42! "x"'
 title=Realtest
 work=$(mktemp -d)
 export TMPDIR=$work/tmp
@@ -25,7 +26,17 @@ trap cleanup EXIT
 
 fail=0
 ok() { echo "ok: $1"; }
-bad() { echo "FAILED: $1"; fail=1; }
+bad() { # also tells what was on the screen then
+    echo "FAILED: $1"
+    fail=1
+    local id
+    for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+        echo "    window $id: $(xdotool getwindowname "$id" 2>/dev/null)" \
+            "$(xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | cut -d= -f2)"
+    done
+    [ -n "${SHOT:-}" ] && import -window root "$SHOT" 2>/dev/null
+    return 0
+}
 check() { # what, command...
     local what=$1; shift
     if "$@"; then ok "$what"; else bad "$what"; fi
@@ -241,7 +252,7 @@ check "the launcher stays open" find_window ".* \\($title\\)"
 kill "$launcher" 2>/dev/null || true
 wait_gone "$launcher" || true
 
-if [ "$fail" != 0 ]; then
+if [ "$fail" != 0 ] || [ -n "${SHOT:-}" ]; then
     echo "--- launcher output ---"; tail -n 40 "$work/tavorin.log"
     echo "--- server log ---"; grep -v '^\s*$' "$work/server.log" | tail -n 40
     echo "--- keyring ---"; tail -n 20 "$work/keyring.log"
