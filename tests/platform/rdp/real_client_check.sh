@@ -66,8 +66,8 @@ for _ in $(seq 50); do # a port nothing listens on
 done
 
 server=""
-start_server() { # the server keeps its key under HOME; a new HOME folder gives a new key
-    WLOG_LEVEL=INFO HOME=$1 stdbuf -oL -eL freerdp-shadow-cli /bind-address:127.0.0.1 \
+start_server() { # the server keeps its key in its configuration folder; a new one, a new key
+    WLOG_LEVEL=INFO HOME=$1 XDG_CONFIG_HOME=$1 stdbuf -oL -eL freerdp-shadow-cli /bind-address:127.0.0.1 \
         /port:"$port" /sam-file:"$work/sam" /sec:nla +auth >>"$work/server.log" 2>&1 &
     server=$!
     pids+=("$server")
@@ -136,11 +136,12 @@ connect() {
     local main
     main=$(wait_window ".* \\($title\\)") || { bad "the launcher's window appeared"; return 1; }
     printf '127.0.0.1:%s' "$port" >"$work/host"
+    type_into "$main" "" ctrl+a # the box offers the last host; typed over
     type_into "$main" "$work/host" Return
 }
 stop_client() { # the session's client, found by its window on our display
     local id pid
-    for id in $(xdotool search --class xfreerdp 2>/dev/null); do
+    for id in $(xdotool search --name '^FreeRDP: ' 2>/dev/null); do
         pid=$(xdotool getwindowpid "$id" 2>/dev/null) || continue
         pids+=("$pid")
         kill "$pid" 2>/dev/null || true
@@ -246,15 +247,15 @@ else
     bad "the changed certificate is shown as a warning"
 fi
 sleep 2
-check "cancel starts no client" test -z "$(xdotool search --class xfreerdp 2>/dev/null)"
+check "cancel starts no client" test -z "$(xdotool search --name '^FreeRDP: ' 2>/dev/null)"
 check "cancel starts no session" test "$(activated)" = "$before"
-check "the launcher stays open" find_window ".* \\($title\\)"
+check "the launcher stays open" find_window ".* \\($title\\)" >/dev/null
 kill "$launcher" 2>/dev/null || true
 wait_gone "$launcher" || true
 
 if [ "$fail" != 0 ] || [ -n "${SHOT:-}" ]; then
     echo "--- launcher output ---"; tail -n 40 "$work/tavorin.log"
-    echo "--- server log ---"; grep -v '^\s*$' "$work/server.log" | tail -n 40
+    echo "--- server log ---"; tail -n 40 "$work/server.log"
     echo "--- keyring ---"; tail -n 20 "$work/keyring.log"
 fi
 echo "result: $([ "$fail" = 0 ] && echo passed || echo failed)"
