@@ -516,11 +516,13 @@ TEST_F(Window, ClicksOnFoldersAndEntries) {
     {
         const ScopedEnv gone("XDG_RUNTIME_DIR", Program() + "fehlt");
         w->Tree->setCurrentItem(abrechnung->child(0));
+        dialogs.answers = {{.trust = CertificateTrust::ThisTime}, {.value = "anna", .password = "x"}};
         Guarded(dialogs, [&] { w->TreeClick(); });
     }
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0],
+    ASSERT_EQ(dialogs.shown.size(), 3u); // certificate, logon, error
+    EXPECT_EQ(dialogs.shown[2],
               (test::ScriptedDialogs::Shown{"error", "Testmenü", "Ungültiger Dateiname."}));
+    EXPECT_TRUE(sys.clients.runs.empty());
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->Tree->currentItem(), abrechnung->child(0));
 
