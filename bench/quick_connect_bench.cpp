@@ -5,9 +5,9 @@
 // its standard input; the window closes as after every connect.
 #include "Application.h"
 #include "TFMain.h"
-#include "support/Fakes.h"
 #include "rdp/ClientLogon.h"
 #include "rdp/ClientProcess.h"
+#include "support/Fakes.h"
 #include "tools/LinuxSystem.h"
 
 #include <QApplication>

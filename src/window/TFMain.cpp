@@ -43,8 +43,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 
 namespace tavorin {
@@ -476,9 +476,8 @@ void TFMain::WatchSession() {
     if (!m_sessionWatch) {
         m_sessionWatch = new QTimer(this);
         m_sessionWatch->setInterval(100);
-        connect(m_sessionWatch, &QTimer::timeout, this, [this] {
-            Guarded([this] { SessionSettled(); });
-        });
+        connect(m_sessionWatch, &QTimer::timeout, this,
+                [this] { Guarded([this] { SessionSettled(); }); });
     }
     m_sessionWatch->start();
 }
@@ -521,9 +520,9 @@ void TFMain::Kennwoerterloeschen1Click() {
         return;
     }
     const int removed = m_system.keyring.RemoveAll();
-    ShowMessage(m_system.dialogs, removed == 1 ? "1 gespeichertes Kennwort gelöscht."
-                                               : std::to_string(removed) +
-                                                     " gespeicherte Kennwörter gelöscht.");
+    ShowMessage(m_system.dialogs,
+                removed == 1 ? "1 gespeichertes Kennwort gelöscht."
+                             : std::to_string(removed) + " gespeicherte Kennwörter gelöscht.");
 }
 
 // ---------------------------------------------------------------------------------------------

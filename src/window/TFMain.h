@@ -15,8 +15,8 @@
 // the running handler returns.
 #include "Application.h"
 #include "System.h"
-#include "tree/TreeFile.h"
 #include "rdp/SessionStart.h"
+#include "tree/TreeFile.h"
 #include "update/DiskFiles.h"
 
 #include <QMargins>

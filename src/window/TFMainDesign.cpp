@@ -171,8 +171,8 @@ void TFMain::BuildMenus() {
     rdpbox = entry(Menu1, "rdpbox", QStringLiteral("TS-Box anzeigen"),
                    QKeySequence(Qt::CTRL | Qt::Key_T), true);
     HostListelschen1 = entry(Menu1, "HostListelschen1", QStringLiteral("&Host-Liste löschen"));
-    Kennwoerterloeschen1 = entry(Menu1, "Kennwoerterloeschen1",
-                                 QStringLiteral("Gespeicherte &Kennwörter löschen"));
+    Kennwoerterloeschen1 =
+        entry(Menu1, "Kennwoerterloeschen1", QStringLiteral("Gespeicherte &Kennwörter löschen"));
     Console = entry(Menu1, "Console", QStringLiteral("&Konsolen-Sitzung"),
                     QKeySequence(Qt::CTRL | Qt::Key_K), true);
     StandardRDP = entry(Menu1, "StandardRDP", QStringLiteral("Standard-&RDP-Client"),

@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     tavorin::FileStore trust(trustPath);
     tavorin::SecretKeyring keyring;
     tavorin::SpawnedClients clients(tavorin::RuntimeDirFromEnvironment().dir + "/xfreerdp.log");
-    tavorin::System system{starter, clock,        dialogs, store,   *windows,
+    tavorin::System system{starter,      clock, dialogs, store,  *windows,
                            certificates, trust, keyring, clients};
     tavorin::TFMain FMain(system, std::move(args), ProgramDir());
     FMain.show();

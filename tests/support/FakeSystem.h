@@ -16,8 +16,7 @@ struct FakeSystem {
     MemoryStore trust;
     FakeKeyring keyring;
     FakeClientLauncher clients;
-    System system{starter, clock,  dialogs, store,   windows,
-                  certificates, trust, keyring, clients};
+    System system{starter, clock, dialogs, store, windows, certificates, trust, keyring, clients};
 };
 
 } // namespace tavorin::test

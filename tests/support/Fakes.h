@@ -7,10 +7,10 @@
 #include "tools/Error.h"
 
 #include <deque>
-#include <memory>
-#include <optional>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -112,8 +112,8 @@ public:
 
     bool AskLogon(const std::string& caption, LogonRequest& request) override {
         shown.push_back({"logon", caption, request.host});
-        logons.push_back({request.host, request.userName, request.domain,
-                          request.rememberAvailable, request.problem});
+        logons.push_back({request.host, request.userName, request.domain, request.rememberAvailable,
+                          request.problem});
         const Answer a = Next();
         if (a.ok) {
             if (!a.value.empty())

@@ -75,10 +75,22 @@ TEST_F(SessionLogon, TheLogonDialogAndTheKeyring) {
     const Answer ja{.ok = true};
     for (Case& c : std::vector<Case>{
              {"cancel", {}, {}, {{.ok = false}}, false, {}, {}, {"logon"}},
-             {"OK", {}, {}, {{.password = "Geheim 1 \"ä\""}}, true, {"Geheim 1 \"ä\"\n"}, {},
+             {"OK",
+              {},
+              {},
+              {{.password = "Geheim 1 \"ä\""}},
+              true,
+              {"Geheim 1 \"ä\"\n"},
+              {},
               {"logon"}},
-             {"remember", {}, {}, {{.password = "/Geheim", .remember = true}}, true,
-              {"/Geheim\n"}, Kept("/Geheim"), {"logon"}},
+             {"remember",
+              {},
+              {},
+              {{.password = "/Geheim", .remember = true}},
+              true,
+              {"/Geheim\n"},
+              Kept("/Geheim"),
+              {"logon"}},
              {"stored password used", Kept("Alt"), {}, {}, true, {"Alt\n"}, Kept("Alt"), {}},
              {"stored password rejected, asked again and replaced",
               Kept("Alt"),
@@ -119,9 +131,10 @@ TEST_F(SessionLogon, TheLogonDialogAndTheKeyring) {
         EXPECT_TRUE(dialogs.answers.empty());
         if (!dialogs.logons.empty()) {
             // Prefilled from the entry; asked again with the reason.
-            EXPECT_EQ(dialogs.logons[0], (test::ScriptedDialogs::Logon{
-                                             "srv01", "anna", "corp", true,
-                                             c.keptBefore.empty() ? "" : dialogs.logons[0].problem}));
+            EXPECT_EQ(dialogs.logons[0],
+                      (test::ScriptedDialogs::Logon{
+                          "srv01", "anna", "corp", true,
+                          c.keptBefore.empty() ? "" : dialogs.logons[0].problem}));
             if (dialogs.logons.size() > 1) {
                 EXPECT_EQ(dialogs.logons[1].problem,
                           "Keine Sitzung mit 'srv01': Der Server hat die Anmeldung abgelehnt: "
@@ -160,8 +173,7 @@ TEST_F(SessionLogon, TheServerCertificate) {
     using Trust = CertificateTrust;
     for (const Case& c : {
              Case{"first connection, trusted always", std::nullopt,
-                  test::ScriptedDialogs::Answer{.trust = Trust::Always}, "srv01", true,
-                  "aa:bb:cc"},
+                  test::ScriptedDialogs::Answer{.trust = Trust::Always}, "srv01", true, "aa:bb:cc"},
              Case{"first connection, this time only", std::nullopt,
                   test::ScriptedDialogs::Answer{.trust = Trust::ThisTime}, "srv01", true,
                   std::nullopt},

@@ -516,7 +516,8 @@ TEST_F(Window, ClicksOnFoldersAndEntries) {
     {
         const ScopedEnv gone("XDG_RUNTIME_DIR", Program() + "fehlt");
         w->Tree->setCurrentItem(abrechnung->child(0));
-        dialogs.answers = {{.trust = CertificateTrust::ThisTime}, {.value = "anna", .password = "x"}};
+        dialogs.answers = {{.trust = CertificateTrust::ThisTime},
+                           {.value = "anna", .password = "x"}};
         Guarded(dialogs, [&] { w->TreeClick(); });
     }
     ASSERT_EQ(dialogs.shown.size(), 3u); // certificate, logon, error
@@ -919,8 +920,7 @@ TEST_F(TsBox, EnterInTheHostBoxConnectsAndCloses) {
                                  "full address:s:srv01\r\n"))
         << file;
     EXPECT_TRUE(file.ends_with("redirectdrives:i:0\r\n" + std::string(kClientLines))) << file;
-    EXPECT_EQ(dialogs.shown,
-              (std::vector<test::ScriptedDialogs::Shown>{{"logon", "TS", "srv01"}}));
+    EXPECT_EQ(dialogs.shown, (std::vector<test::ScriptedDialogs::Shown>{{"logon", "TS", "srv01"}}));
 }
 
 TEST_F(TsBox, FunctionKeysPingConnectAndSwitchToTheStandardClient) {

@@ -7,7 +7,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -15,6 +14,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -67,8 +67,8 @@ struct SpawnActions {
 
 std::unique_ptr<ClientProcess> SpawnedClients::Start(const StartPlan& plan, Secret input) {
     // The output file: new each time, the user's own, never through a link.
-    const int log = ::open(m_logPath.c_str(),
-                           O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int log =
+        ::open(m_logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (log < 0)
         throw Error("Das Protokoll des RDP-Clients kann nicht angelegt werden: " + m_logPath +
                     ": " + std::strerror(errno));
@@ -106,13 +106,14 @@ std::unique_ptr<ClientProcess> SpawnedClients::Start(const StartPlan& plan, Secr
         if (error == ENOENT)
             throw Error("Der RDP-Client '" + plan.program +
                         "' ist nicht installiert (Paket freerdp2-x11)");
-        throw Error("Der RDP-Client '" + plan.program + "' kann nicht gestartet werden: " +
-                    std::strerror(error));
+        throw Error("Der RDP-Client '" + plan.program +
+                    "' kann nicht gestartet werden: " + std::strerror(error));
     }
     readEnd.Close();
     // Far below the pipe's capacity: the write never waits for the client. A client that is
     // already gone must not take the launcher with it.
-    struct sigaction ignore {}, before {};
+    struct sigaction ignore {
+    }, before{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &before);
     const bool written = WriteAll(writeEnd.get(), input.View());

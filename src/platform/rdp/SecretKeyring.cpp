@@ -20,7 +20,14 @@ const SecretSchema* Schema() {
             {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
         },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return &schema;
 }
@@ -117,9 +124,8 @@ bool SecretKeyring::Store(const LogonKey& key, const Secret& password) {
     const std::string text(password.View());
     GError* error = nullptr;
     const gboolean stored = secret_password_store_sync(
-        Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), text.c_str(), nullptr, &error,
-        "host", key.host.c_str(), "domain", key.domain.c_str(), "user", key.userName.c_str(),
-        nullptr);
+        Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), text.c_str(), nullptr, &error, "host",
+        key.host.c_str(), "domain", key.domain.c_str(), "user", key.userName.c_str(), nullptr);
     WipeBytes(const_cast<char*>(text.data()), text.size());
     Complain("Kennwort speichern", error);
     return stored;

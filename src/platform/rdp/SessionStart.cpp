@@ -141,10 +141,10 @@ void RdpSession::StartClient(LogonRequest& logon) {
     options.userName = logon.userName;
     options.domain = logon.domain;
     m_used = {m_options.host, logon.domain, logon.userName};
-    const std::string path = WriteConnectionFile(
-        RuntimeDirFromEnvironment(),
-        ConnectionFileText(ConnectionFileLines(options, m_screen,
-                                               {kPasswordFromStdin, m_certificateOption})));
+    const std::string path =
+        WriteConnectionFile(RuntimeDirFromEnvironment(),
+                            ConnectionFileText(ConnectionFileLines(
+                                options, m_screen, {kPasswordFromStdin, m_certificateOption})));
     // Chosen only now: a cancel or a file error leaves the client directory as it was.
     if (m_client.empty())
         m_client = ChooseClient(*m_mstscPath, m_options.standardClient, ClientSystemDir());
@@ -170,8 +170,7 @@ RdpSession::State RdpSession::Look() {
 
 ClientEnd RdpSession::Why() {
     const int status = m_process ? m_process->Ended().value_or(0) : 0;
-    return JudgeClientEnd(status, m_process ? m_process->Output() : std::string(),
-                          m_options.host);
+    return JudgeClientEnd(status, m_process ? m_process->Output() : std::string(), m_options.host);
 }
 
 bool RdpSession::Retry(const std::string& problem) {

@@ -42,7 +42,8 @@ std::string Where(const HostPort& host) {
 
 std::string Names(const QSslCertificate& c, bool issuer) {
     QStringList parts;
-    for (const QByteArray& attribute : issuer ? c.issuerInfoAttributes() : c.subjectInfoAttributes())
+    for (const QByteArray& attribute :
+         issuer ? c.issuerInfoAttributes() : c.subjectInfoAttributes())
         for (const QString& value : issuer ? c.issuerInfo(attribute) : c.subjectInfo(attribute))
             parts << QString::fromLatin1(attribute) + QLatin1Char('=') + value;
     return parts.join(QStringLiteral(", ")).toStdString();

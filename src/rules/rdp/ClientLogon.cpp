@@ -17,7 +17,8 @@ std::string LowerAscii(std::string s) {
     return s;
 }
 
-constexpr const char* kTrustHeader = "# Tavorin: vertraute Serverzertifikate (Rechner:Port SHA-256)";
+constexpr const char* kTrustHeader =
+    "# Tavorin: vertraute Serverzertifikate (Rechner:Port SHA-256)";
 
 // One kind of failure: the text the client writes for it, the exit status it ends with (0:
 // none of its own), and what the person is told.
@@ -60,8 +61,8 @@ constexpr Failure kFailures[] = {
      kUnreachable},
     // A server that checks the logon itself (network level authentication) and refuses it
     // just closes the connection; the client then fails to read.
-    {"transport_read_layer:freerdp_set_last_error_ex ERRCONNECT_CONNECT_TRANSPORT_FAILED", 0,
-     true, "Der Server hat die Anmeldung abgelehnt: Benutzername oder Kennwort falsch?"},
+    {"transport_read_layer:freerdp_set_last_error_ex ERRCONNECT_CONNECT_TRANSPORT_FAILED", 0, true,
+     "Der Server hat die Anmeldung abgelehnt: Benutzername oder Kennwort falsch?"},
     {"ERRCONNECT_TLS_CONNECT_FAILED", 143, false,
      "Die verschlüsselte Verbindung zum Server ist gescheitert."},
     {"ERRCONNECT_CONNECT_TRANSPORT_FAILED", 147, false, kUnreachable},

@@ -92,8 +92,7 @@ public:
     // The server certificate of `host` with its facts; `changed` when it differs from the one
     // trusted before, which is then shown as a warning.
     virtual CertificateTrust AskCertificate(const std::string& caption, const std::string& host,
-                                            const ServerCertificate& certificate,
-                                            bool changed) = 0;
+                                            const ServerCertificate& certificate, bool changed) = 0;
 };
 
 // Where the store's text lives: the per-user file (settings/FileStore.h), or memory in tests.

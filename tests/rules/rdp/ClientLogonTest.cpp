@@ -99,14 +99,17 @@ TEST(ClientLogon, ClientEndsAreToldInGerman) {
                       "ERRCONNECT_TLS_CONNECT_FAILED [0x00020008]\n",
                   false, intro + "Das Zertifikat des Servers wurde abgelehnt."},
              // a Windows server's answers
-             Case{134, stamp + "rdp_client_connect:freerdp_set_last_error_ex "
-                               "ERRCONNECT_LOGON_FAILURE [0x00020014]\n",
+             Case{134,
+                  stamp + "rdp_client_connect:freerdp_set_last_error_ex "
+                          "ERRCONNECT_LOGON_FAILURE [0x00020014]\n",
                   true, intro + "Benutzername oder Kennwort falsch."},
-             Case{135, stamp + "nla_recv_pdu:freerdp_set_last_error_ex "
-                               "ERRCONNECT_ACCOUNT_LOCKED_OUT [0x00020021]\n",
+             Case{135,
+                  stamp + "nla_recv_pdu:freerdp_set_last_error_ex "
+                          "ERRCONNECT_ACCOUNT_LOCKED_OUT [0x00020021]\n",
                   false, intro + "Das Konto ist gesperrt oder deaktiviert."},
-             Case{148, stamp + "nla_recv_pdu:freerdp_set_last_error_ex "
-                               "ERRCONNECT_PASSWORD_EXPIRED [0x0002000E]\n",
+             Case{148,
+                  stamp + "nla_recv_pdu:freerdp_set_last_error_ex "
+                          "ERRCONNECT_PASSWORD_EXPIRED [0x0002000E]\n",
                   false, intro + "Das Kennwort ist abgelaufen und muss geändert werden."},
              // only the status
              Case{154, "", true, intro + "Benutzername oder Kennwort falsch."},
