@@ -70,8 +70,11 @@ std::optional<ServerCertificate> TlsProbe::Fetch(const HostPort& host) {
         if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(m_timeoutMs))
             Fail(host, socket);
         confirm += socket.read(want - confirm.size());
-        if (want == 4 && confirm.size() == 4)
+        if (want == 4 && confirm.size() == 4) {
+            if (confirm[0] != 3) // not a TPKT
+                break;
             want = std::clamp((uchar(confirm[2]) << 8) | uchar(confirm[3]), 11, 64);
+        }
     }
     if (confirm.size() < 11 || confirm[0] != 3 || (uchar(confirm[5]) & 0xF0) != 0xD0)
         throw Error("Der Server " + Where(host) + " spricht kein Remotedesktop-Protokoll");

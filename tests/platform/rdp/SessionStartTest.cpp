@@ -144,6 +144,7 @@ protected:
     void SetUp() override {
         Executable(systemDir, "xfreerdp");
         Executable(ownDir, "xfreerdp");
+        certificates.certificate.reset(); // servers without TLS: no certificate to ask about
     }
     void Start(const std::string& options, int row = 3) {
         dialogs.answers.push_back({.ok = true, .value = "anna", .password = "x"});
