@@ -15,15 +15,18 @@
 // the running handler returns.
 #include "Application.h"
 #include "System.h"
+#include "Widgets.h"
 #include "rdp/SessionStart.h"
 #include "tree/TreeFile.h"
 #include "update/DiskFiles.h"
+#include "x11/X11.h"
 
 #include <QMargins>
 #include <QRect>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,9 +67,10 @@ public:
     void LoadTree();
 
     // Starts a remote desktop session from an option string: certificate and logon asked,
-    // client started, and watched until its session shows. A cancel by the person raises
-    // SilentAbort, so the caller neither closes nor goes on.
-    void LaunchRdpSession(const std::string& params);
+    // client started, and watched until its session shows; `what` names who asked in the
+    // message when the client cannot be started. A cancel by the person raises SilentAbort, so
+    // the caller neither closes nor goes on.
+    void LaunchRdpSession(const std::string& params, const std::string& what = {});
 
     // A session started and not yet shown (its client is watched).
     bool SessionPending() const { return m_session != nullptr; }
@@ -215,6 +219,7 @@ private:
     QRect m_outer;
     QMargins m_fittedFrame;
     bool m_dockedRight = false; // the Config section's placement, flush with the right edge
+    std::optional<DeviceRect> m_workArea; // the work area it fills, in the server's pixels
     bool m_shown = false;
     bool m_fitPending = false;
     std::unique_ptr<QStyle> m_menuStyle; // Menu1's; it leaves the menu before it goes
@@ -222,6 +227,7 @@ private:
     std::unique_ptr<RdpSession> m_session; // the session being watched until it shows
     QTimer* m_sessionWatch = nullptr;
     bool m_closed = false; // closed while a session was pending: the end follows it
+    BusyWhileCopying m_busyFiles{m_files};
 };
 
 } // namespace tavorin

@@ -1,6 +1,9 @@
 #include "Widgets.h"
 
+#include "x11/X11.h"
+
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QStringList>
 #include <QTabBar>
@@ -66,6 +69,16 @@ QFont DesignFont(const QString& family) {
         f.setFamilies(wanted); // fontconfig's choice for the first one
     f.setPointSize(8);
     return f;
+}
+
+std::optional<CopyFailure> BusyWhileCopying::ReplaceWithCopy(const std::string& source,
+                                                             const std::string& target) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    SyncWithServer(); // no event is handled before the copy ends
+    struct Restore {
+        ~Restore() { QGuiApplication::restoreOverrideCursor(); }
+    } restore;
+    return m_files.ReplaceWithCopy(source, target);
 }
 
 } // namespace tavorin

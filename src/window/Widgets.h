@@ -1,5 +1,7 @@
 #pragma once
 // The window's own small widgets and its design fonts.
+#include "update/Update.h"
+
 #include <QFont>
 #include <QLabel>
 #include <QMouseEvent>
@@ -107,5 +109,19 @@ public:
 // the whole list, Qt asks fontconfig for substitutes of a missing first family and again for
 // the face it settles on, a millisecond or more at every start.
 QFont DesignFont(const QString& family);
+
+// The update commands' files, with the busy cursor shown while a copy runs: from a slow share
+// the window stands still meanwhile.
+class BusyWhileCopying : public UpdateFiles {
+public:
+    explicit BusyWhileCopying(UpdateFiles& files) : m_files(files) {}
+    bool FileExists(const std::string& path) override { return m_files.FileExists(path); }
+    std::int64_t FileAge(const std::string& path) override { return m_files.FileAge(path); }
+    std::optional<CopyFailure> ReplaceWithCopy(const std::string& source,
+                                               const std::string& target) override;
+
+private:
+    UpdateFiles& m_files;
+};
 
 } // namespace tavorin

@@ -120,6 +120,7 @@ bool RdpSession::Begin(const SessionRequest& r, std::string& mstscPath) {
         return false;
     }
     m_mstscPath = &mstscPath;
+    m_what = r.what;
     StartClient(logon);
     return true;
 }
@@ -150,7 +151,11 @@ void RdpSession::StartClient(LogonRequest& logon) {
         m_client = ChooseClient(*m_mstscPath, m_options.standardClient, ClientSystemDir());
     Secret input = ClientInput(logon.password);
     logon.password.Wipe();
-    m_process = m_sys.clients.Start({m_client, {path}}, std::move(input));
+    try {
+        m_process = m_sys.clients.Start({m_client, {path}}, std::move(input));
+    } catch (const Error& e) {
+        throw Error(m_what.empty() ? std::string(e.what()) : m_what + ": " + e.what());
+    }
     m_startedAt = m_sys.clock.Tick();
 }
 
@@ -194,7 +199,7 @@ void StartPing(ProgramStarter& starter, const std::string& host) {
     const bool haveAlternative = !FindOnPath("x-terminal-emulator").empty();
     const StartPlan plan = PingPlan(haveAlternative ? "x-terminal-emulator" : "xterm", host);
     if (!starter.Start(plan))
-        ReportNotStarted(plan.program);
+        ReportNotStarted(starter, plan.program, "Ping");
 }
 
 } // namespace tavorin

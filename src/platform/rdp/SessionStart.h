@@ -25,6 +25,7 @@ struct SessionRequest {
     std::int32_t fitHeight = 0;
     std::string userLogon; // "" for not set
     std::string adminLogon;
+    std::string what{}; // who asked, for the message when the client cannot be started
 };
 
 // What a session start asks of the system and the person.
@@ -82,6 +83,7 @@ private:
     SessionOptions m_options;
     ScreenChoice m_screen;
     std::string* m_mstscPath = nullptr;
+    std::string m_what;   // who asked, named when the client cannot be started
     std::string m_client; // chosen at the first start, once the file is written
     std::string m_certificateOption;
     std::optional<LogonKey> m_kept; // the keyring's item behind the password in use
