@@ -1,8 +1,12 @@
-// Quick connect: from Enter in the host box to the client's start. The option string is built
-// and parsed, the size chosen, the connection file written, synced and renamed into place, and
-// a stand-in client spawned by the real starter; the window closes as after every connect.
+// Quick connect: from Enter in the host box to the client's start, the logon dialog answered
+// with OK at once and the server's certificate already known, so what is timed is the hand-over
+// beside the network: the option string built and parsed, the size chosen, the connection file
+// written, synced and renamed into place, and a stand-in client spawned with the password on
+// its standard input; the window closes as after every connect.
 #include "Application.h"
 #include "TFMain.h"
+#include "rdp/ClientLogon.h"
+#include "rdp/ClientProcess.h"
 #include "support/Fakes.h"
 #include "tools/LinuxSystem.h"
 
@@ -19,20 +23,20 @@
 
 namespace {
 
-// Counts the starts on the way to the real starter, or instead of it.
-class CountingStarter : public tavorin::ProgramStarter {
+// Counts the client starts on the way to the real launcher, or instead of it.
+class CountingClients : public tavorin::ClientLauncher {
 public:
-    explicit CountingStarter(bool spawn) : spawn(spawn) {}
-    bool Start(const tavorin::StartPlan& plan) override {
+    CountingClients(bool spawn, std::string log) : spawn(spawn), real(std::move(log)) {}
+    std::unique_ptr<tavorin::ClientProcess> Start(const tavorin::StartPlan& plan,
+                                                  tavorin::Secret input) override {
         ++starts;
-        return !spawn || real.Start(plan);
+        if (spawn)
+            return real.Start(plan, std::move(input));
+        return fake.Start(plan, std::move(input));
     }
-    void NotStarted(const std::string&) override {}
-    struct Silent : tavorin::Notifier {
-        bool Notify(const std::string&, const std::string&) override { return false; }
-    } silent;
     bool spawn;
-    tavorin::ProcessStarter real{silent};
+    tavorin::SpawnedClients real;
+    tavorin::test::FakeClientLauncher fake;
     int starts = 0;
 };
 
@@ -57,7 +61,8 @@ void BM_QuickConnect(benchmark::State& state) {
     setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
     setenv("PATH", (root + "/bin:" + std::getenv("PATH")).c_str(), 1);
 
-    CountingStarter starter(state.range(0) != 0);
+    CountingClients clients(state.range(0) != 0, runtime.path().toStdString() + "/xfreerdp.log");
+    tavorin::test::RecordingStarter starter;
     tavorin::test::FakeClock clock;
     tavorin::test::ScriptedDialogs dialogs;
     tavorin::test::MemoryStore store;
@@ -65,15 +70,26 @@ void BM_QuickConnect(benchmark::State& state) {
     tavorin::test::FakeMachine machine;
     machine.clientDir = root + "/bin";
     tavorin::test::FakeUpdateFiles files;
-    tavorin::System system{starter, clock, dialogs, store, windows, machine, files};
+    tavorin::test::FakeCertificateProbe certificates;
+    tavorin::test::MemoryStore trust;
+    trust.text = tavorin::WithTrustedFingerprint(std::nullopt, "srv01.example.test:3389",
+                                                 certificates.certificate->sha256);
+    tavorin::test::FakeKeyring keyring;
+    keyring.available = false;
+    tavorin::System system{starter, clock,        dialogs, store,   windows, machine,
+                           files,   certificates, trust,   keyring, clients};
     tavorin::TFMain window(system, {}, root + "/programm/");
     window.rdphost->setEditText(QStringLiteral("srv01.example.test"));
 
     for (auto _ : state) {
+        state.PauseTiming();
+        dialogs.answers.push_back({.ok = true, .value = "anna", .password = "Geheim-42!"});
+        state.ResumeTiming();
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         QCoreApplication::sendEvent(window.rdphost, &enter);
     }
-    if (starter.starts != static_cast<int>(state.iterations()) || !dialogs.shown.empty())
+    if (clients.starts != static_cast<int>(state.iterations()) ||
+        dialogs.shown.size() != static_cast<size_t>(state.iterations()))
         state.SkipWithError("not every Enter started the client");
     // The close's end request is no concern here.
     QCoreApplication::removePostedEvents(nullptr);

@@ -1,8 +1,16 @@
 #include "QtDialogs.h"
 
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace tavorin {
 
@@ -48,6 +56,107 @@ bool QtDialogs::SelectDirectory(const std::string& caption, std::string& directo
         return false;
     directory = chosen.toStdString();
     return true;
+}
+
+bool QtDialogs::AskLogon(const std::string& caption, LogonRequest& request) {
+    QDialog dialog;
+    dialog.setObjectName(QStringLiteral("Anmeldung"));
+    dialog.setWindowTitle(Q(caption));
+    // Tells the dialogs apart for the desktop (and for tests driving them from outside).
+    dialog.setWindowRole(QStringLiteral("tavorin-anmeldung"));
+    auto* layout = new QVBoxLayout(&dialog);
+    if (!request.problem.empty()) {
+        auto* problem = new QLabel(Q(request.problem));
+        problem->setWordWrap(true);
+        problem->setStyleSheet(QStringLiteral("color: #a00000"));
+        layout->addWidget(problem);
+    }
+    layout->addWidget(new QLabel(QStringLiteral("Anmeldung an %1").arg(Q(request.host))));
+    auto* form = new QFormLayout;
+    auto* user = new QLineEdit(Q(request.userName));
+    auto* domain = new QLineEdit(Q(request.domain));
+    auto* password = new QLineEdit;
+    password->setEchoMode(QLineEdit::Password);
+    user->setObjectName(QStringLiteral("Benutzername"));
+    domain->setObjectName(QStringLiteral("Domäne"));
+    password->setObjectName(QStringLiteral("Kennwort"));
+    form->addRow(QStringLiteral("&Benutzername:"), user);
+    form->addRow(QStringLiteral("&Domäne:"), domain);
+    form->addRow(QStringLiteral("&Kennwort:"), password);
+    layout->addLayout(form);
+    auto* remember = new QCheckBox(QStringLiteral("Anmeldedaten &speichern"));
+    remember->setEnabled(request.rememberAvailable);
+    if (!request.rememberAvailable)
+        remember->setToolTip(Q(request.rememberNote));
+    layout->addWidget(remember);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    // The client asks for nothing more than the password, so a user name is needed.
+    const auto fillable = [&] {
+        buttons->button(QDialogButtonBox::Ok)->setEnabled(!user->text().trimmed().isEmpty());
+    };
+    QObject::connect(user, &QLineEdit::textChanged, &dialog, fillable);
+    fillable();
+    (request.userName.empty() ? user : password)->setFocus();
+
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    // Whatever was typed: the field's own text is cleared, our copy wiped after the hand-over.
+    QString typed = password->text();
+    password->clear();
+    if (ok) {
+        QByteArray bytes = typed.toUtf8();
+        request.password = Secret(std::string_view(bytes.constData(), bytes.size()));
+        WipeBytes(bytes.data(), bytes.size());
+        request.userName = user->text().trimmed().toStdString();
+        request.domain = domain->text().trimmed().toStdString();
+        request.remember = remember->isEnabled() && remember->isChecked();
+    }
+    WipeBytes(typed.data(), typed.size() * sizeof(QChar));
+    return ok;
+}
+
+CertificateTrust QtDialogs::AskCertificate(const std::string& caption, const std::string& host,
+                                           const ServerCertificate& c, bool changed) {
+    QMessageBox box(changed ? QMessageBox::Warning : QMessageBox::Question, Q(caption), QString());
+    box.setObjectName(QStringLiteral("Zertifikat"));
+    box.setWindowRole(changed ? QStringLiteral("tavorin-zertifikat-geaendert")
+                              : QStringLiteral("tavorin-zertifikat"));
+    const QString intro =
+        changed ? QStringLiteral("<b>Achtung: Das Zertifikat von %1 hat sich geändert!</b><br>"
+                                 "Es ist nicht das, dem Sie zuvor vertraut haben. Das kann eine "
+                                 "erneuerte Serverkennung sein oder ein Angreifer zwischen Ihnen "
+                                 "und dem Server. Vertrauen Sie ihm nur, wenn Ihr Administrator "
+                                 "die Änderung bestätigt.")
+                      .arg(Q(host).toHtmlEscaped())
+                : QStringLiteral("Der Server %1 zeigt ein Zertifikat, das noch nicht bekannt ist. "
+                                 "Bitte prüfen Sie den Fingerabdruck, bevor Sie ihm vertrauen.")
+                      .arg(Q(host).toHtmlEscaped());
+    box.setTextFormat(Qt::RichText);
+    box.setText(intro + QStringLiteral("<table>"
+                                       "<tr><td>Rechner:</td><td>%1</td></tr>"
+                                       "<tr><td>Ausgestellt für:</td><td>%2</td></tr>"
+                                       "<tr><td>Aussteller:</td><td>%3</td></tr>"
+                                       "<tr><td>Gültig:</td><td>%4 bis %5</td></tr>"
+                                       "<tr><td>SHA-256:</td><td><tt>%6</tt></td></tr></table>")
+                            .arg(Q(host).toHtmlEscaped(), Q(c.subject).toHtmlEscaped(),
+                                 Q(c.issuer).toHtmlEscaped(), Q(c.validFrom), Q(c.validTo),
+                                 Q(c.sha256)));
+    QPushButton* always = box.addButton(QStringLiteral("&Immer vertrauen"), QMessageBox::YesRole);
+    QPushButton* once = box.addButton(QStringLiteral("&Nur diesmal"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+    // A changed certificate is never taken by a key pressed in passing.
+    box.setDefaultButton(changed ? cancel : once);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == always)
+        return CertificateTrust::Always;
+    if (box.clickedButton() == once)
+        return CertificateTrust::ThisTime;
+    return CertificateTrust::Cancel;
 }
 
 } // namespace tavorin

@@ -13,6 +13,9 @@ public:
     bool InputQuery(const std::string& caption, const std::string& prompt,
                     std::string& value) override;
     bool SelectDirectory(const std::string& caption, std::string& directory) override;
+    bool AskLogon(const std::string& caption, LogonRequest& request) override;
+    CertificateTrust AskCertificate(const std::string& caption, const std::string& host,
+                                    const ServerCertificate& certificate, bool changed) override;
 };
 
 } // namespace tavorin

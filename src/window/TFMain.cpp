@@ -36,11 +36,14 @@
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 
 namespace tavorin {
@@ -202,6 +205,13 @@ void TFMain::closeEvent(QCloseEvent* e) {
         return;
     }
     e->accept();
+    if (m_session) {
+        // The window goes at once; the program stays, unseen, until the session shows or the
+        // client has said why it ended. It no longer counts as a running instance.
+        m_closed = true;
+        m_system.windows.WithdrawInstance();
+        return;
+    }
     Terminate();
 }
 
@@ -259,8 +269,7 @@ void TFMain::ReadClientSettings() {
         LabelStyle(lrdp, StandardRDP->isChecked());
     };
     try {
-        tavorin::ReadClientGroup(m_system.store, m_system.machine.ClientSystemDir(), s,
-                                 &m_unread);
+        tavorin::ReadClientGroup(m_system.store, m_system.machine.ClientSystemDir(), s, &m_unread);
     } catch (...) {
         apply();
         throw;
@@ -486,11 +495,71 @@ void TFMain::TreeClick() {
 void TFMain::LaunchRdpSession(const std::string& params, const std::string& what) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize size = screen ? screen->geometry().size() : QSize(1024, 768);
-    StartRdpSession(m_system.starter,
-                    {params, abox->currentIndex(), size.width(), size.height(), FitWidth, FitHeight,
-                     UserLogon, AdminLogon, what, m_system.machine.UserName(),
-                     m_system.machine.ClientSystemDir()},
-                    MstscPath);
+    auto session = std::make_unique<RdpSession>(
+        RdpServices{m_system.dialogs, m_system.certificates, m_system.trust, m_system.keyring,
+                    m_system.clients, m_system.windows, m_system.clock},
+        AppTitle().toStdString());
+    if (!session->Begin({params, abox->currentIndex(), size.width(), size.height(), FitWidth,
+                         FitHeight, UserLogon, AdminLogon, what, m_system.machine.UserName(),
+                         m_system.machine.ClientSystemDir()},
+                        MstscPath))
+        throw SilentAbort();
+    // An earlier session still starting is left to itself.
+    m_session = std::move(session);
+    WatchSession();
+}
+
+void TFMain::WatchSession() {
+    if (!m_sessionWatch) {
+        m_sessionWatch = new QTimer(this);
+        m_sessionWatch->setInterval(100);
+        connect(m_sessionWatch, &QTimer::timeout, this,
+                [this] { Guarded([this] { SessionSettled(); }); });
+    }
+    m_sessionWatch->start();
+}
+
+// Looks at the session once: when it showed (or the wait is over) the watch ends, and so does
+// a program whose window has closed; a client that ended first is explained, and a wrong
+// logon asked again.
+void TFMain::SessionSettled() {
+    if (!m_session)
+        return;
+    const RdpSession::State state = m_session->Look();
+    if (state == RdpSession::State::Starting)
+        return;
+    m_sessionWatch->stop();
+    if (state == RdpSession::State::Ended) {
+        const ClientEnd end = m_session->Why();
+        std::fprintf(stderr, "tavorin: %s\n", end.message.c_str());
+        if (end.wrongLogon) {
+            if (m_system.dialogs.Confirm(end.message + "\n\nErneut anmelden?")) {
+                bool started = false;
+                Guarded([&] { started = m_session->Retry(end.message); });
+                if (started) {
+                    m_sessionWatch->start();
+                    return;
+                }
+            }
+        } else {
+            m_system.dialogs.ErrorBox(AppTitle().toStdString(), end.message);
+        }
+    }
+    m_session.reset();
+    if (m_closed)
+        Terminate();
+}
+
+void TFMain::Kennwoerterloeschen1Click() {
+    std::string why;
+    if (!m_system.keyring.Available(why)) {
+        ShowMessage(m_system.dialogs, why);
+        return;
+    }
+    const int removed = m_system.keyring.RemoveAll();
+    ShowMessage(m_system.dialogs,
+                removed == 1 ? "1 gespeichertes Kennwort gelöscht."
+                             : std::to_string(removed) + " gespeicherte Kennwörter gelöscht.");
 }
 
 // ---------------------------------------------------------------------------------------------

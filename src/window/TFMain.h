@@ -16,6 +16,7 @@
 #include "Application.h"
 #include "System.h"
 #include "Widgets.h"
+#include "rdp/SessionStart.h"
 #include "tree/TreeFile.h"
 #include "update/Update.h"
 #include "x11/X11.h"
@@ -38,6 +39,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QTabBar;
+class QTimer;
 class QToolButton;
 class QTreeWidget;
 
@@ -64,9 +66,14 @@ public:
     // Rebuilds the tree from the configuration set DataDir + ConfigName.
     void LoadTree();
 
-    // Starts a remote desktop session from an option string; `what` names who asked in the
-    // message when the client cannot be started.
+    // Starts a remote desktop session from an option string: certificate and logon asked,
+    // client started, and watched until its session shows; `what` names who asked in the
+    // message when the client cannot be started. A cancel by the person raises SilentAbort, so
+    // the caller neither closes nor goes on.
     void LaunchRdpSession(const std::string& params, const std::string& what = {});
+
+    // A session started and not yet shown (its client is watched).
+    bool SessionPending() const { return m_session != nullptr; }
 
     // The entry record of the selected node; null for a folder or when nothing is selected.
     const Tdaten* SelectedEntry() const;
@@ -103,6 +110,7 @@ public:
     QMenu* Menu1 = nullptr;
     QAction* rdpbox = nullptr;
     QAction* HostListelschen1 = nullptr;
+    QAction* Kennwoerterloeschen1 = nullptr;
     QAction* Console = nullptr;
     QAction* StandardRDP = nullptr;
     QAction* Ping1 = nullptr;
@@ -142,6 +150,7 @@ public:
     void LogonNamen1Click();
     void MSTSCPfadVista1Click();
     void HostListelschen1Click();
+    void Kennwoerterloeschen1Click();
 
     // Settings and host history (the steps of FormCreate and FormClose).
     void ReadStartSettings();
@@ -199,6 +208,8 @@ private:
     void TreeKeyboardMenu();
     UpdateEnv Updates();
     void Follow(AfterUpdate after);
+    void WatchSession();
+    void SessionSettled();
 
     System& m_system;
     std::string m_programDir;
@@ -213,7 +224,10 @@ private:
     std::optional<DeviceRect> m_workArea; // the work area it fills, in the server's pixels
     bool m_shown = false;
     bool m_fitPending = false;
-    std::unique_ptr<QStyle> m_menuStyle; // Menu1's; it leaves the menu before it goes
+    std::unique_ptr<QStyle> m_menuStyle;   // Menu1's; it leaves the menu before it goes
+    std::unique_ptr<RdpSession> m_session; // the session being watched until it shows
+    QTimer* m_sessionWatch = nullptr;
+    bool m_closed = false; // closed while a session was pending: the end follows it
     BusyWhileCopying m_busyFiles{m_system.files};
 };
 

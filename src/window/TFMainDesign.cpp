@@ -171,6 +171,8 @@ void TFMain::BuildMenus() {
     rdpbox = entry(Menu1, "rdpbox", QStringLiteral("TS-Box anzeigen"),
                    QKeySequence(Qt::CTRL | Qt::Key_T), true);
     HostListelschen1 = entry(Menu1, "HostListelschen1", QStringLiteral("&Host-Liste löschen"));
+    Kennwoerterloeschen1 =
+        entry(Menu1, "Kennwoerterloeschen1", QStringLiteral("Gespeicherte &Kennwörter löschen"));
     Console = entry(Menu1, "Console", QStringLiteral("&Konsolen-Sitzung"),
                     QKeySequence(Qt::CTRL | Qt::Key_K), true);
     StandardRDP = entry(Menu1, "StandardRDP", QStringLiteral("Standard-&RDP-Client"),
@@ -239,6 +241,7 @@ void TFMain::BuildMenus() {
     handle(LogonNamen1, &TFMain::LogonNamen1Click);
     handle(MSTSCPfadVista1, &TFMain::MSTSCPfadVista1Click);
     handle(HostListelschen1, &TFMain::HostListelschen1Click);
+    handle(Kennwoerterloeschen1, &TFMain::Kennwoerterloeschen1Click);
     handle(NurProgramm1, &TFMain::NurProgramm1Click);
     handle(NurKonfiguration1, &TFMain::NurKonfiguration1Click);
     handle(Serverdateibearbeiten1, &TFMain::Serverdateibearbeiten1Click);

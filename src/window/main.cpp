@@ -4,10 +4,14 @@
 #include "QtDialogs.h"
 #include "TFMain.h"
 #include "instance/SessionWindowList.h"
+#include "rdp/ClientProcess.h"
+#include "rdp/SecretKeyring.h"
+#include "rdp/TlsProbe.h"
 #include "settings/FileStore.h"
 #include "tools/DBusNotifier.h"
 #include "tools/Display.h"
 #include "tools/LinuxSystem.h"
+#include "tools/PosixFile.h"
 #include "update/DiskFiles.h"
 #include "x11/XcbWindowList.h"
 
@@ -100,7 +104,15 @@ int main(int argc, char** argv) {
         windows = std::make_unique<tavorin::SessionWindowList>();
     tavorin::LinuxMachine machine;
     tavorin::DiskFiles files;
-    tavorin::System system{starter, clock, dialogs, store, *windows, machine, files};
+    tavorin::TlsProbe certificates;
+    // The trusted server certificates beside the settings, written the same careful way.
+    std::string trustPath = tavorin::FileStore::DefaultPath();
+    trustPath.replace(trustPath.size() - 4, 4, ".certs");
+    tavorin::FileStore trust(trustPath);
+    tavorin::SecretKeyring keyring;
+    tavorin::SpawnedClients clients(tavorin::RuntimeDirFromEnvironment().dir + "/xfreerdp.log");
+    tavorin::System system{starter, clock,        dialogs, store,   *windows, machine,
+                           files,   certificates, trust,   keyring, clients};
     tavorin::TFMain FMain(system, std::move(args), ProgramDir());
     FMain.show();
     return QApplication::exec();

@@ -2,6 +2,11 @@
 // outside with xdotool the way a user would: each test gets its own program directory.
 #include "Harness.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
@@ -238,42 +243,39 @@ TEST_F(Launcher, KeepOpenEntryStartsAndLauncherStaysUntilEsc) {
     EXPECT_EQ(box.WaitExit(), 0);
 }
 
-TEST_F(Launcher, RdpEntryStartsTheClientOnTheConnectionFileThenCloses) {
-    box.WriteSet("tavorin.ini", OneEntrySet("0d=?TSC\n0p=/h:ts01 /u:anna /d:corp /f:2 /c\n"));
-    ASSERT_TRUE(box.Start({}));
-    const std::optional<Rect> client = OpenOneEntrySet();
-    ASSERT_TRUE(client);
-
-    ClickRow(*client, 1);
-    EXPECT_EQ(box.WaitExit(), 0);
-    const std::vector<StartRecord> starts = WaitForStarts("xfreerdp", 1);
-    ASSERT_EQ(starts.size(), 1u);
-    const std::string file = box.RuntimeDir() + "/!.rdp";
-    EXPECT_EQ(starts[0].args, std::vector<std::string>{file});
-    // The set chose no size (TSsize 1 is 800 x 600) on the 1280x800 screen.
-    const std::string text = ReadFile(file);
-    EXPECT_TRUE(text.starts_with("screen mode id:i:1\r\ndesktopwidth:i:800\r\ndesktopheight:i:"
-                                 "600\r\nsession bpp:i:16\r\nfull address:s:ts01\r\n"
-                                 "username:s:anna\r\ndomain:s:corp\r\n"))
-        << text;
-    EXPECT_TRUE(text.ends_with("connect to console:i:1\r\nconnection type:i:6\r\n/d:corp\r\n"))
-        << text;
+// A loopback port nobody listens on: the launcher checks the server before it asks anything.
+std::string DeadPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    close(fd); // nothing listened, and the port is free again
+    return std::to_string(ntohs(address.sin_port));
 }
 
-TEST_F(Launcher, HostBoxEnterConnectsThenCloses) {
+TEST_F(Launcher, HostBoxToAServerNobodyAnswersSaysSoAndStays) {
     box.WriteSet("tavorin.ini",
                  "[Config]\nTitle=" + kTitle + "\nWidth=200\ntsbox=1\n[A]\nRoot=a\n");
     ASSERT_TRUE(box.Start({}));
     const std::optional<std::string> id = WaitForWindow(Caption(kTitle));
     ASSERT_TRUE(id);
     ASSERT_TRUE(Activate(*id)); // the host box has the focus
-    RunTool({"xdotool", "type", "srv42"});
+    const std::string host = "127.0.0.1:" + DeadPort();
+    RunTool({"xdotool", "type", host});
     Key("Return");
-    EXPECT_EQ(box.WaitExit(), 0);
-    const std::vector<StartRecord> starts = WaitForStarts("xfreerdp", 1);
-    ASSERT_EQ(starts.size(), 1u);
-    const std::string text = ReadFile(box.RuntimeDir() + "/!.rdp");
-    EXPECT_NE(text.find("\r\nfull address:s:srv42\r\n"), std::string::npos) << text;
+    const std::optional<std::string> error = WaitForWindow(kTitle);
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(box.Running());
+    ASSERT_TRUE(Activate(*error));
+    Key("Return");
+    EXPECT_NE(box.LauncherOutput().find("ist nicht erreichbar: die Verbindung wurde abgelehnt."),
+              std::string::npos)
+        << box.LauncherOutput();
+    EXPECT_TRUE(box.Starts("xfreerdp").empty());
+    EXPECT_TRUE(box.Running());
 }
 
 TEST_F(Launcher, F10InTheHostBoxPingsInATerminalAndStays) {
@@ -294,10 +296,9 @@ TEST_F(Launcher, F10InTheHostBoxPingsInATerminalAndStays) {
     EXPECT_TRUE(box.Running());
 }
 
-TEST_F(Launcher, AConnectionFileThatCannotBeWrittenShowsTheErrorAndStays) {
-    // A directory where the file goes. (A missing runtime directory Qt would make at start.)
-    std::filesystem::create_directory(box.RuntimeDir() + "/!.rdp");
-    box.WriteSet("tavorin.ini", OneEntrySet("0d=?tsc\n0p=/h:ts01 /u:anna\n"));
+TEST_F(Launcher, ASessionThatCannotStartShowsTheErrorAndStays) {
+    box.WriteSet("tavorin.ini",
+                 OneEntrySet("0d=?tsc\n0p=/h:127.0.0.1:" + DeadPort() + " /u:anna\n"));
     ASSERT_TRUE(box.Start({}));
     const std::optional<Rect> client = OpenOneEntrySet();
     ASSERT_TRUE(client);
@@ -315,7 +316,7 @@ TEST_F(Launcher, AConnectionFileThatCannotBeWrittenShowsTheErrorAndStays) {
             return std::find(shown.begin(), shown.end(), *error) == shown.end();
         })) << "the error box stayed";
     }
-    EXPECT_NE(box.LauncherOutput().find("Dateizugriff verweigert."), std::string::npos)
+    EXPECT_NE(box.LauncherOutput().find("ist nicht erreichbar"), std::string::npos)
         << box.LauncherOutput();
     EXPECT_TRUE(box.Starts("xfreerdp").empty());
 

@@ -1,6 +1,7 @@
 // Any bytes as an option string: the parser must neither crash nor break what it promises, and
 // the connection file made from its result must keep one setting per line.
 #include "FuzzCheck.h"
+#include "rdp/ClientLogon.h"
 #include "rdp/ConnectionFile.h"
 #include "rdp/QuickConnect.h"
 #include "rdp/SessionOptions.h"
@@ -56,13 +57,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     RequireValue(o.host, valid);
     RequireValue(o.domain, valid);
+    // The user name is a value too, unless a placeholder put a logon name in its place.
+    if (o.userName != names.logonUserName)
+        RequireValue(o.userName, valid);
     Require(ParseSessionOptions("/h:" + o.host, names).host == o.host);
 
-    const std::vector<std::string> lines =
-        ConnectionFileLines(o, ChooseScreen(3, true, 1920, 1080, 20, 80));
-    Require(lines.size() >= 25 && lines.size() <= 27);
-    for (const std::string& line : lines)
-        Require(line.find_first_of("\r\n") == std::string::npos);
+    // The logon dialog lets any text through as user name and domain: the option string's
+    // input stands in for them.
+    o.userName += input;
+    o.domain += input;
+    const std::vector<std::string> lines = ConnectionFileLines(
+        o, ChooseScreen(3, true, 1920, 1080, 20, 80), {kPasswordFromStdin, "/cert:deny"});
+    Require(lines.size() >= 27 && lines.size() <= 29);
+    for (const std::string& line : lines) {
+        Require(line.find_first_of(std::string("\r\n\v\f\0", 5)) == std::string::npos);
+        for (const char* brk : {"\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"})
+            Require(line.find(brk) == std::string::npos);
+    }
+    Require(lines[lines.size() - 2] == kPasswordFromStdin && lines.back() == "/cert:deny");
     const std::string text = ConnectionFileText(lines);
     Require(text.ends_with("\r\n"));
 

@@ -6,6 +6,7 @@
 namespace tavorin::test {
 
 struct FakeSystem {
+    FakeSystem() { clients.showIn = &windows; }
     RecordingStarter starter;
     FakeClock clock;
     ScriptedDialogs dialogs;
@@ -13,7 +14,12 @@ struct FakeSystem {
     FakeWindowList windows;
     FakeMachine machine;
     FakeUpdateFiles files;
-    System system{starter, clock, dialogs, store, windows, machine, files};
+    FakeCertificateProbe certificates;
+    MemoryStore trust;
+    FakeKeyring keyring;
+    FakeClientLauncher clients;
+    System system{starter, clock,        dialogs, store,   windows, machine,
+                  files,   certificates, trust,   keyring, clients};
 };
 
 } // namespace tavorin::test

@@ -1,13 +1,17 @@
 #pragma once
 // Stand-ins for the system interfaces: they record what was asked and answer from a script.
 #include "instance/WindowList.h"
+#include "rdp/ClientLogon.h"
 #include "tools/System.h"
 #include "update/Update.h"
+
+#include "tools/Error.h"
 
 #include <cerrno>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -68,15 +72,29 @@ public:
 class ScriptedDialogs : public UserDialogs {
 public:
     struct Shown {
-        std::string kind; // "error", "message", "information", "confirm", "input", "directory"
+        // "error", "message", "information", "confirm", "input", "directory", "logon",
+        // "certificate" (text: the host, with " geändert" when changed)
+        std::string kind;
         std::string caption;
         std::string text; // the prompt for "input"; the caption for "directory"
         bool operator==(const Shown&) const = default;
     };
-    // One scripted answer: `ok` is OK/Ja, `value` the text entered or the folder chosen.
+    // One scripted answer: `ok` is OK/Ja, `value` the text entered or the folder chosen. For
+    // the logon dialog `value` is the user name ("" keeps what it showed), `password` and
+    // `remember` what was entered; for the certificate `trust` (`ok` false: Cancel).
     struct Answer {
         bool ok = true;
-        std::string value;
+        std::string value{};
+        std::string password{};
+        bool remember = false;
+        CertificateTrust trust = CertificateTrust::ThisTime;
+    };
+    // What a logon dialog showed.
+    struct Logon {
+        std::string host, userName, domain;
+        bool rememberAvailable = false;
+        std::string problem;
+        bool operator==(const Logon&) const = default;
     };
 
     void ErrorBox(const std::string& caption, const std::string& text) override {
@@ -109,7 +127,30 @@ public:
         return a.ok;
     }
 
+    bool AskLogon(const std::string& caption, LogonRequest& request) override {
+        shown.push_back({"logon", caption, request.host});
+        logons.push_back({request.host, request.userName, request.domain, request.rememberAvailable,
+                          request.problem});
+        const Answer a = Next();
+        if (a.ok) {
+            if (!a.value.empty())
+                request.userName = a.value;
+            request.password = Secret(a.password);
+            request.remember = a.remember && request.rememberAvailable;
+        }
+        return a.ok;
+    }
+    CertificateTrust AskCertificate(const std::string& caption, const std::string& host,
+                                    const ServerCertificate& certificate, bool changed) override {
+        shown.push_back({"certificate", caption, host + (changed ? " geändert" : "")});
+        certificates.push_back(certificate);
+        const Answer a = Next();
+        return a.ok ? a.trust : CertificateTrust::Cancel;
+    }
+
     std::vector<Shown> shown;
+    std::vector<Logon> logons;
+    std::vector<ServerCertificate> certificates;
     std::vector<std::string> inputs; // the text each input dialog started with
     std::deque<Answer> answers;
 
@@ -174,6 +215,10 @@ public:
         presenting = false;
         mainWindowShown = true;
     }
+    void WithdrawInstance() override {
+        presenting = false;
+        withdrawn = true;
+    }
     bool ClaimSessionLock(const std::string& name) override {
         claimed.push_back(name);
         return !lockHeld;
@@ -188,6 +233,7 @@ public:
     bool lockHeld = false;
     bool presenting = false;
     bool mainWindowShown = false;
+    bool withdrawn = false;
     int listed = 0;
     int lookups = 0;
     std::vector<std::string> claimed;
@@ -231,6 +277,104 @@ public:
     std::vector<std::pair<std::string, std::string>> copies;
     bool copySucceeds = true;
     std::function<void(const std::string& source, const std::string& target)> onCopy;
+};
+
+// Every server answers with `certificate` (nullopt: no TLS), or fails with `failure`.
+class FakeCertificateProbe : public CertificateProbe {
+public:
+    std::optional<ServerCertificate> Fetch(const HostPort& host) override {
+        asked.push_back(TrustKey(host));
+        if (!failure.empty())
+            throw Error(failure);
+        return certificate;
+    }
+    std::optional<ServerCertificate> certificate = ServerCertificate{
+        "CN=srv01", "CN=Firmen-CA", "01.01.2026 00:00", "01.01.2027 00:00", "aa:bb:cc"};
+    std::string failure;
+    std::vector<std::string> asked;
+};
+
+// A keyring in memory; `available` false is a desktop without a Secret Service.
+class FakeKeyring : public Keyring {
+public:
+    bool Available(std::string& why) override {
+        if (!available)
+            why = "kein Schlüsselbund";
+        return available;
+    }
+    std::optional<StoredLogon> Find(const LogonKey& account) override {
+        std::optional<StoredLogon> found;
+        for (const auto& [k, v] : kept) {
+            if (k.host != account.host || (!account.domain.empty() && k.domain != account.domain) ||
+                (!account.userName.empty() && k.userName != account.userName))
+                continue;
+            if (found)
+                return std::nullopt;
+            found = StoredLogon{k, Secret(v)};
+        }
+        return found;
+    }
+    bool Store(const LogonKey& key, const Secret& password) override {
+        Remove(key);
+        kept.emplace_back(key, std::string(password.View()));
+        return true;
+    }
+    void Remove(const LogonKey& key) override {
+        std::erase_if(kept, [&](const auto& entry) { return entry.first == key; });
+    }
+    int RemoveAll() override {
+        const int n = static_cast<int>(kept.size());
+        kept.clear();
+        return n;
+    }
+    bool available = true;
+    std::vector<std::pair<LogonKey, std::string>> kept;
+};
+
+// Clients that end as the test says: each start takes the next of `ends` (nullopt: it keeps
+// running, and its session window shows when `windows` lists it).
+class FakeClientLauncher : public ClientLauncher {
+public:
+    struct Run {
+        StartPlan plan;
+        std::string input;
+    };
+    struct End {
+        int status = 0;
+        std::string output;
+    };
+    class Process : public ClientProcess {
+    public:
+        Process(std::uint32_t pid, std::optional<End> end) : m_pid(pid), m_end(std::move(end)) {}
+        std::uint32_t Pid() const override { return m_pid; }
+        std::optional<int> Ended() override {
+            return m_end ? std::optional<int>(m_end->status) : std::nullopt;
+        }
+        std::string Output() override { return m_end ? m_end->output : std::string(); }
+
+    private:
+        std::uint32_t m_pid;
+        std::optional<End> m_end;
+    };
+    std::unique_ptr<ClientProcess> Start(const StartPlan& plan, Secret input) override {
+        if (!failure.empty())
+            throw Error(failure);
+        runs.push_back({plan, std::string(input.View())});
+        std::optional<End> end;
+        if (!ends.empty()) {
+            end = ends.front();
+            ends.pop_front();
+        }
+        const auto pid = static_cast<std::uint32_t>(4000 + runs.size());
+        if (!end && showIn)
+            showIn->windows.push_back({.wnd = pid, .visible = true, .processId = pid});
+        return std::make_unique<Process>(pid, end);
+    }
+    // Where a client that keeps running shows its session window at once (null: nowhere).
+    FakeWindowList* showIn = nullptr;
+    std::vector<Run> runs;
+    std::deque<std::optional<End>> ends;
+    std::string failure;
 };
 
 } // namespace tavorin::test

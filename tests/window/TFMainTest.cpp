@@ -582,11 +582,14 @@ TEST_F(Window, ClicksOnFoldersAndEntries) {
     {
         const ScopedEnv gone("XDG_RUNTIME_DIR", Program() + "fehlt");
         w->Tree->setCurrentItem(abrechnung->child(0));
+        dialogs.answers = {{.trust = CertificateTrust::ThisTime},
+                           {.value = "anna", .password = "x"}};
         Guarded(dialogs, [&] { w->TreeClick(); });
     }
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0],
+    ASSERT_EQ(dialogs.shown.size(), 3u); // certificate, logon, error
+    EXPECT_EQ(dialogs.shown[2],
               (test::ScriptedDialogs::Shown{"error", "Testmenü", "Ungültiger Dateiname."}));
+    EXPECT_TRUE(sys.clients.runs.empty());
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->Tree->currentItem(), abrechnung->child(0));
 
@@ -947,13 +950,16 @@ protected:
         Write("bin/xfreerdp", "#!/bin/sh\n");
         std::filesystem::permissions(Program() + "bin/xfreerdp", std::filesystem::perms::owner_all);
         Write("daten/tavorin.ini", "[Config]\nTitle=TS\nTSsize=3\ntsbox=1\n[A]\nRoot=a\n");
+        // Servers without TLS: no certificate to ask about, and the client told to refuse one.
+        sys.certificates.certificate.reset();
         w = Start();
         ShowActive(*w);
         w->rdphost->setFocus();
     }
-    // Runs `action` inside the event loop; true when it closed the window and so ended the
-    // program.
+    // Runs `action` inside the event loop, the logon dialog answered with OK; true when it
+    // closed the window and so ended the program (once the session showed).
     bool Ends(const std::function<void()>& action) {
+        dialogs.answers.push_back({.ok = true, .value = "anna", .password = "Geheim"});
         QTimer::singleShot(0, w.get(), [&] {
             action();
             if (w->isVisible())
@@ -968,7 +974,15 @@ protected:
         return {Program() + "bin/xfreerdp",
                 {std::string(std::getenv("XDG_RUNTIME_DIR")) + "/!.rdp"}};
     }
+    std::vector<StartPlan> Clients() const {
+        std::vector<StartPlan> plans;
+        for (const auto& run : sys.clients.runs)
+            plans.push_back(run.plan);
+        return plans;
+    }
     static bool Struck(const QLabel* label) { return label->font().strikeOut(); }
+    static constexpr const char* kClientLines =
+        "connection type:i:6\r\n/from-stdin:force\r\n/cert:deny\r\n";
 
     std::unique_ptr<TFMain> w;
 };
@@ -977,14 +991,15 @@ TEST_F(TsBox, EnterInTheHostBoxConnectsAndCloses) {
     QTest::keyClicks(w->rdphost, " srv01 ");
     EXPECT_TRUE(Ends([&] { QTest::keyClick(w->rdphost, Qt::Key_Return); }));
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(sys.starter.started, std::vector<StartPlan>{Client()});
+    EXPECT_EQ(Clients(), std::vector<StartPlan>{Client()});
+    EXPECT_TRUE(sys.starter.started.empty());
     const std::string file = ConnectionFile();
     EXPECT_TRUE(file.starts_with("screen mode id:i:1\r\ndesktopwidth:i:1024\r\n"
                                  "desktopheight:i:768\r\nsession bpp:i:24\r\n"
                                  "full address:s:srv01\r\n"))
         << file;
-    EXPECT_TRUE(file.ends_with("redirectdrives:i:0\r\nconnection type:i:6\r\n")) << file;
-    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_TRUE(file.ends_with("redirectdrives:i:0\r\n" + std::string(kClientLines))) << file;
+    EXPECT_EQ(dialogs.shown, (std::vector<test::ScriptedDialogs::Shown>{{"logon", "TS", "srv01"}}));
 }
 
 TEST_F(TsBox, FunctionKeysPingConnectAndSwitchToTheStandardClient) {
@@ -1002,10 +1017,11 @@ TEST_F(TsBox, FunctionKeysPingConnectAndSwitchToTheStandardClient) {
     EXPECT_TRUE(Ends([&] { QTest::keyClick(w->rdphost, Qt::Key_F12); }));
     EXPECT_TRUE(w->StandardRDP->isChecked());
     EXPECT_FALSE(Struck(w->lrdp));
-    ASSERT_EQ(sys.starter.started.size(), 2u);
+    ASSERT_EQ(sys.clients.runs.size(), 1u);
     const std::string file = ConnectionFile();
     EXPECT_NE(file.find("full address:s:my\r\n"), std::string::npos) << file;
-    EXPECT_TRUE(file.ends_with("administrative session:i:1\r\nconnection type:i:6\r\n")) << file;
+    EXPECT_TRUE(file.ends_with("administrative session:i:1\r\n" + std::string(kClientLines)))
+        << file;
 }
 
 TEST_F(TsBox, ConnectWithTheTogglesAsTheyAre) {
@@ -1027,22 +1043,22 @@ TEST_F(TsBox, ConnectWithTheTogglesAsTheyAre) {
         w->Console->setChecked(true);
         w->StandardRDP->setChecked(false);
         EXPECT_TRUE(Ends([&] { c.connect(*w); })) << c.lastSetting;
-        EXPECT_TRUE(
-            ConnectionFile().ends_with(std::string(c.lastSetting) + "\r\nconnection type:i:6\r\n"))
+        EXPECT_TRUE(ConnectionFile().ends_with(std::string(c.lastSetting) + "\r\n" + kClientLines))
             << ConnectionFile();
     }
-    EXPECT_EQ(sys.starter.started.size(), 4u);
+    EXPECT_EQ(sys.clients.runs.size(), 4u);
 }
 
 TEST_F(TsBox, AFailedSessionShowsTheErrorAndKeepsTheHost) {
     // The host text "x /f:y" makes the option string "/h:x /f:y /a:-1 /rdp32".
     w->rdphost->setEditText(QStringLiteral("x /f:y"));
     EXPECT_FALSE(Ends([&] { QTest::keyClick(w->rdphost, Qt::Key_Return); }));
+    dialogs.answers.clear();
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->rdphost->currentText(), "x /f:y");
     EXPECT_EQ(dialogs.shown, (std::vector<test::ScriptedDialogs::Shown>{
                                  {"error", "TS", "'y' ist kein gültiger Integerwert."}}));
-    EXPECT_TRUE(sys.starter.started.empty());
+    EXPECT_TRUE(sys.clients.runs.empty());
 }
 
 TEST_F(TsBox, LabelsFollowTheirToggles) {

@@ -28,6 +28,12 @@ std::string SessionWindowList::OwnProgramFile() {
     return RunningProgramFile();
 }
 
+void SessionWindowList::WithdrawInstance() {
+    if (m_fd >= 0)
+        close(m_fd);
+    m_fd = -1;
+}
+
 bool SessionWindowList::ClaimSessionLock(const std::string& name) {
     if (m_fd >= 0)
         return true;

@@ -1,5 +1,6 @@
 #include "rdp/SessionStart.h"
 
+#include "rdp/ClientLogon.h"
 #include "rdp/ConnectionFile.h"
 #include "rdp/DisplaySizes.h"
 #include "rdp/QuickConnect.h"
@@ -69,15 +70,130 @@ std::string WriteConnectionFile(const ConnectionFilePlace& place, const std::str
     return place.dir + "/" + kConnectionFileName;
 }
 
-void StartRdpSession(ProgramStarter& starter, const SessionRequest& r, std::string& mstscPath) {
-    const SessionOptions options =
-        ParseSessionOptions(r.options, {r.userLogon, r.adminLogon, r.currentUser});
-    const ScreenChoice screen = ChooseScreen(r.sizeRow, options.standardClient, r.screenWidth,
-                                             r.screenHeight, r.fitWidth, r.fitHeight);
-    const std::string path = WriteConnectionFile(
-        RuntimeDirFromEnvironment(), ConnectionFileText(ConnectionFileLines(options, screen)));
-    const std::string client = ChooseClient(mstscPath, options.standardClient, r.clientSystemDir);
-    RunWithParams(starter, client, QuoteArgument(path), r.what);
+RdpSession::RdpSession(RdpServices services, std::string caption)
+    : m_sys(services), m_caption(std::move(caption)) {}
+
+bool RdpSession::Begin(const SessionRequest& r, std::string& mstscPath) {
+    m_options = ParseSessionOptions(r.options, {r.userLogon, r.adminLogon, r.currentUser});
+    m_screen = ChooseScreen(r.sizeRow, m_options.standardClient, r.screenWidth, r.screenHeight,
+                            r.fitWidth, r.fitHeight);
+    const std::optional<HostPort> host = SplitHostPort(m_options.host);
+    if (!host)
+        throw Error("'" + m_options.host + "' ist keine gültige Adresse (Rechner:Port)");
+
+    // The certificate first: a server that cannot be reached needs no password.
+    const std::optional<ServerCertificate> certificate = m_sys.certificates.Fetch(*host);
+    if (certificate) {
+        const std::string key = TrustKey(*host);
+        const std::optional<std::string> trusted = TrustedFingerprint(m_sys.trust.Read(), key);
+        if (trusted != certificate->sha256) {
+            switch (m_sys.dialogs.AskCertificate(m_caption, m_options.host, *certificate,
+                                                 trusted.has_value())) {
+            case CertificateTrust::Cancel:
+                return false;
+            case CertificateTrust::Always:
+                m_sys.trust.Update([&](const std::optional<std::string>& text) {
+                    return WithTrustedFingerprint(text, key, certificate->sha256);
+                });
+                break;
+            case CertificateTrust::ThisTime:
+                break;
+            }
+        }
+    }
+    m_certificateOption = CertificateOption(certificate);
+
+    LogonRequest logon;
+    logon.host = m_options.host;
+    logon.userName = m_options.userName;
+    logon.domain = m_options.domain;
+    logon.rememberAvailable = m_sys.keyring.Available(logon.rememberNote);
+    std::optional<StoredLogon> stored;
+    if (logon.rememberAvailable)
+        stored = m_sys.keyring.Find({m_options.host, m_options.domain, m_options.userName});
+    if (stored) {
+        m_kept = stored->key;
+        logon.userName = stored->key.userName;
+        logon.domain = stored->key.domain;
+        logon.password = std::move(stored->password);
+    } else if (!AskLogon(logon)) {
+        return false;
+    }
+    m_mstscPath = &mstscPath;
+    m_what = r.what;
+    m_clientSystemDir = r.clientSystemDir;
+    StartClient(logon);
+    return true;
+}
+
+bool RdpSession::AskLogon(LogonRequest& logon) {
+    if (!m_sys.dialogs.AskLogon(m_caption, logon))
+        return false;
+    m_kept.reset();
+    if (logon.remember && logon.rememberAvailable) {
+        const LogonKey key{m_options.host, logon.domain, logon.userName};
+        if (m_sys.keyring.Store(key, logon.password))
+            m_kept = key;
+    }
+    return true;
+}
+
+void RdpSession::StartClient(LogonRequest& logon) {
+    SessionOptions options = m_options;
+    options.userName = logon.userName;
+    options.domain = logon.domain;
+    m_used = {m_options.host, logon.domain, logon.userName};
+    const std::string path =
+        WriteConnectionFile(RuntimeDirFromEnvironment(),
+                            ConnectionFileText(ConnectionFileLines(
+                                options, m_screen, {kPasswordFromStdin, m_certificateOption})));
+    // Chosen only now: a cancel or a file error leaves the client directory as it was.
+    if (m_client.empty())
+        m_client = ChooseClient(*m_mstscPath, m_options.standardClient, m_clientSystemDir);
+    Secret input = ClientInput(logon.password);
+    logon.password.Wipe();
+    try {
+        m_process = m_sys.clients.Start({m_client, {path}}, std::move(input));
+    } catch (const Error& e) {
+        throw Error(m_what.empty() ? std::string(e.what()) : m_what + ": " + e.what());
+    }
+    m_startedAt = m_sys.clock.Tick();
+}
+
+RdpSession::State RdpSession::Look() {
+    if (!m_process)
+        return State::Ended;
+    if (m_process->Ended())
+        return State::Ended;
+    const std::uint32_t pid = m_process->Pid();
+    for (const WindowFacts& w : m_sys.windows.TopLevelWindows())
+        if (w.processId == pid && w.visible)
+            return State::Shown;
+    if (m_sys.clock.Tick() - m_startedAt > kWaitMs)
+        return State::GaveUp;
+    return State::Starting;
+}
+
+ClientEnd RdpSession::Why() {
+    const int status = m_process ? m_process->Ended().value_or(0) : 0;
+    return JudgeClientEnd(status, m_process ? m_process->Output() : std::string(), m_options.host);
+}
+
+bool RdpSession::Retry(const std::string& problem) {
+    if (m_kept) {
+        m_sys.keyring.Remove(*m_kept);
+        m_kept.reset();
+    }
+    LogonRequest logon;
+    logon.host = m_options.host;
+    logon.userName = m_used.userName;
+    logon.domain = m_used.domain;
+    logon.problem = problem;
+    logon.rememberAvailable = m_sys.keyring.Available(logon.rememberNote);
+    if (!AskLogon(logon))
+        return false;
+    StartClient(logon);
+    return true;
 }
 
 void StartPing(ProgramStarter& starter, const std::string& host) {

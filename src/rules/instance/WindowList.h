@@ -37,6 +37,9 @@ public:
     virtual void PresentInstance() = 0;
     // The main window is on the screen and is the instance's listed window from now on.
     virtual void MainWindowShown() = 0;
+    // The main window has closed for good while the program still waits (for a session to
+    // show): from now on the instance counts for no other.
+    virtual void WithdrawInstance() = 0;
     // Brings the listed window `wnd` of another instance to the front, on behalf of the user's
     // input at `userTime` (the display's time of a key or click; 0 unknown). Does nothing
     // where windows cannot be listed.

@@ -4,11 +4,27 @@ namespace tavorin {
 
 namespace {
 
+// Whatever a reader might take for a line end or the end of the text becomes a blank: CR, LF,
+// NUL, vertical tab, form feed, and U+0085, U+2028 and U+2029 in UTF-8.
 std::string OneLine(std::string value) {
-    for (char& c : value)
-        if (c == '\r' || c == '\n')
-            c = ' ';
-    return value;
+    std::string out;
+    out.reserve(value.size());
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '\r' || c == '\n' || c == '\0' || c == '\v' || c == '\f') {
+            out += ' ';
+        } else if (value.compare(i, 2, "\xC2\x85") == 0) {
+            out += ' ';
+            i += 1;
+        } else if (value.compare(i, 3, "\xE2\x80\xA8") == 0 ||
+                   value.compare(i, 3, "\xE2\x80\xA9") == 0) {
+            out += ' ';
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 std::string Int(const char* name, std::int32_t value) {
@@ -27,7 +43,8 @@ std::string WithSlash(std::string dir) {
 
 } // namespace
 
-std::vector<std::string> ConnectionFileLines(const SessionOptions& o, const ScreenChoice& screen) {
+std::vector<std::string> ConnectionFileLines(const SessionOptions& o, const ScreenChoice& screen,
+                                             const std::vector<std::string>& clientOptions) {
     // Factor times eight in 32-bit arithmetic: it wraps instead of overflowing.
     const auto bpp = static_cast<std::int32_t>(static_cast<std::uint32_t>(o.colorFactor) * 8u);
     std::vector<std::string> lines = {
@@ -63,6 +80,8 @@ std::vector<std::string> ConnectionFileLines(const SessionOptions& o, const Scre
     lines.push_back("connection type:i:6");
     if (!o.domain.empty())
         lines.push_back("/d:" + OneLine(o.domain));
+    for (const std::string& option : clientOptions)
+        lines.push_back(OneLine(option));
     return lines;
 }
 

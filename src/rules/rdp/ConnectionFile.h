@@ -14,10 +14,12 @@ inline constexpr const char* kConnectionFileName = "!.rdp";
 
 // The lines of the connection file, without line ends: the 24 settings (25 with a console
 // session), then two for our client, which otherwise ignores some of them: "connection
-// type:i:6" and, with a domain, "/d:" + domain. A value never spans lines: CR and LF inside
-// it become blanks.
+// type:i:6" and, with a domain, "/d:" + domain; then `clientOptions`, one a line, which the
+// client reads as command-line options. A value never spans lines: CR, LF, NUL, vertical tab,
+// form feed, U+0085, U+2028 and U+2029 inside it become blanks.
 std::vector<std::string> ConnectionFileLines(const SessionOptions& options,
-                                             const ScreenChoice& screen);
+                                             const ScreenChoice& screen,
+                                             const std::vector<std::string>& clientOptions = {});
 
 // The lines, each ended by CR LF.
 std::string ConnectionFileText(const std::vector<std::string>& lines);

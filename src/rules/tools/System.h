@@ -3,6 +3,8 @@
 // a small interface. `main` builds the real ones (the platform's tools/LinuxSystem.h, the
 // window's QtDialogs.h) and hands them to the window as one set (the window's System.h); tests
 // hand in fakes (tests/support/Fakes.h).
+#include "tools/Secret.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -53,6 +55,32 @@ public:
     virtual void ProcessMessages() = 0;
 };
 
+// What the logon dialog shows and gives back. `problem` is said above the fields (why it asks
+// again); the tick is offered only when `rememberAvailable`, else `rememberNote` says why not.
+struct LogonRequest {
+    std::string host;
+    std::string userName;
+    std::string domain;
+    Secret password;
+    bool remember = false;
+    bool rememberAvailable = false;
+    std::string rememberNote{};
+    std::string problem{};
+};
+
+// A server's certificate as the person sees it. `sha256` is lower-case hex in pairs joined by
+// ":"; the dates are local time, "dd.MM.yyyy HH:mm".
+struct ServerCertificate {
+    std::string subject;
+    std::string issuer;
+    std::string validFrom;
+    std::string validTo;
+    std::string sha256;
+    bool operator==(const ServerCertificate&) const = default;
+};
+
+enum class CertificateTrust { Always, ThisTime, Cancel };
+
 // Everything a person has to read or answer. Texts are UTF-8.
 class UserDialogs {
 public:
@@ -71,6 +99,13 @@ public:
                             std::string& value) = 0;
     // Folder browser with `caption` above it; true and the chosen folder, false on Cancel.
     virtual bool SelectDirectory(const std::string& caption, std::string& directory) = 0;
+    // User name, domain, masked password and the remember tick for a session to
+    // `request.host`; true on OK with the fields as entered, false on Cancel.
+    virtual bool AskLogon(const std::string& caption, LogonRequest& request) = 0;
+    // The server certificate of `host` with its facts; `changed` when it differs from the one
+    // trusted before, which is then shown as a warning.
+    virtual CertificateTrust AskCertificate(const std::string& caption, const std::string& host,
+                                            const ServerCertificate& certificate, bool changed) = 0;
 };
 
 // Where the store's text lives: the per-user file (settings/FileStore.h), or memory in tests.

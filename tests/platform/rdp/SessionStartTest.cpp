@@ -145,19 +145,33 @@ protected:
     void SetUp() override {
         Executable(systemDir, "xfreerdp");
         Executable(ownDir, "xfreerdp");
+        certificates.certificate.reset(); // servers without TLS: no certificate to ask about
     }
     void Start(const std::string& options, int row = 3) {
-        StartRdpSession(
-            starter,
-            {options, row, 1920, 1080, 20, 80, "", "", "", GetLogonUserName(), ClientSystemDir()},
-            mstscPath);
+        dialogs.answers.push_back({.ok = true, .value = "anna", .password = "x"});
+        RdpSession session({dialogs, certificates, trust, keyring, clients, windows, clock}, "T");
+        if (!session.Begin({options, row, 1920, 1080, 20, 80, "", "", "", GetLogonUserName(),
+                            ClientSystemDir()},
+                           mstscPath))
+            throw SilentAbort();
+        dialogs.answers.clear();
+        if (!clients.runs.empty())
+            starter.started.push_back(clients.runs.back().plan);
+        clients.runs.clear();
     }
     std::string File() const { return runtime / "!.rdp"; }
 
     test::TempDir runtime, systemDir, ownDir;
     const ScopedEnv xdg{"XDG_RUNTIME_DIR", runtime.path()};
     const ScopedEnv path{"PATH", systemDir.path() + ":/usr/bin:/bin"};
-    test::RecordingStarter starter;
+    test::RecordingStarter starter; // the client starts, as the launcher made them
+    test::ScriptedDialogs dialogs;
+    test::FakeCertificateProbe certificates;
+    test::MemoryStore trust;
+    test::FakeKeyring keyring;
+    test::FakeClientLauncher clients;
+    test::FakeWindowList windows;
+    test::FakeClock clock;
     std::string mstscPath = ownDir.path();
 };
 

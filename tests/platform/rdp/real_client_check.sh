@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# A real session on loopback: FreeRDP's shadow server (NLA, one test account in a SAM file)
-# and the real xfreerdp on a connection file that the launcher's code wrote. Run inside
-# tests/xvfb-run.sh: both share its display. Every process started here is stopped by its id.
-# Usage: real_client_check.sh WRITE_SESSION_FILE
+# Real sessions on loopback, the way a user starts them: FreeRDP's shadow server (NLA, one
+# account in a SAM file), the real xfreerdp first on PATH, and the launcher started without a
+# terminal (setsid, standard input from /dev/null). The test answers the launcher's own
+# dialogs with xdotool, as a person would. Its own D-Bus session runs a real Secret Service
+# (gnome-keyring-daemon). Run inside tests/xvfb-run.sh --wm. Every process started here is
+# stopped by its id; nothing but 127.0.0.1 is contacted.
+# Usage: real_client_check.sh TAVORIN
 set -euo pipefail
-writer=$1
+tavorin=$1
 user=pruefer
 domain=TESTDOM
-password='Geheim-42!'
+# Blanks, quotes and a leading "/" (umlauts are covered where no keyboard map is involved).
+password='/Geheim 42! "x"'
+title=Realtest
 work=$(mktemp -d)
+export TMPDIR=$work/tmp
+mkdir -p "$TMPDIR" "$work/prog/daten"
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -17,69 +24,239 @@ cleanup() {
 }
 trap cleanup EXIT
 
+fail=0
+ok() { echo "ok: $1"; }
+bad() { # also tells what was on the screen then
+    echo "FAILED: $1"
+    fail=1
+    local id
+    for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+        echo "    window $id: $(xdotool getwindowname "$id" 2>/dev/null)" \
+            "$(xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | cut -d= -f2)"
+    done
+    [ -n "${SHOT:-}" ] && import -window root "$SHOT" 2>/dev/null
+    return 0
+}
+check() { # what, command...
+    local what=$1; shift
+    if "$@"; then ok "$what"; else bad "$what"; fi
+}
+
+# A D-Bus session of the test's own, with a Secret Service whose login keyring is unlocked.
+dbus-daemon --session --nofork --print-address=3 3>"$work/bus" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/bus" ] && break; sleep 0.05; done
+DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
+export DBUS_SESSION_BUS_ADDRESS
+printf 'schluesselbund\n' | gnome-keyring-daemon --foreground --unlock --components=secrets \
+    >"$work/keyring.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null |
+        grep -q 'boolean true' && break
+    sleep 0.1
+done
+
+printf '%s' "$password" >"$work/pw"
 winpr-hash -u "$user" -p "$password" -d "$domain" -f sam >"$work/sam"
-# A port nothing listens on.
-for _ in $(seq 50); do
+for _ in $(seq 50); do # a port nothing listens on
     port=$(shuf -i 20000-60000 -n 1)
     (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || break
 done
 
-# Line-buffered: its log goes to a file, and the checks read it while it runs.
-WLOG_LEVEL=INFO stdbuf -oL -eL freerdp-shadow-cli /bind-address:127.0.0.1 /port:"$port" /sam-file:"$work/sam" \
-    /sec:nla +auth >"$work/server.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 600); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-    sleep 0.1
-done
-
-# One session on `file`; waits (bounded) for the server to activate it or refuse it.
-session() {
-    local file=$1 log=$2
-    : >"$log"
-    tail -n0 -f "$work/server.log" >"$log" &
-    local tailer=$!
-    printf '%s\n' "$password" | xfreerdp "$file" /cert:ignore /from-stdin:force \
-        >"$work/client.log" 2>&1 &
-    local client=$!
-    pids+=("$client" "$tailer")
+server=""
+start_server() { # the server keeps its key in its configuration folder; a new one, a new key
+    WLOG_LEVEL=INFO HOME=$1 XDG_CONFIG_HOME=$1 stdbuf -oL -eL freerdp-shadow-cli /bind-address:127.0.0.1 \
+        /port:"$port" /sam-file:"$work/sam" /sec:nla +auth >>"$work/server.log" 2>&1 &
+    server=$!
+    pids+=("$server")
     for _ in $(seq 600); do
-        grep -q -e 'is activated' -e 'authentication failure' "$log" && break
+        (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
         sleep 0.1
     done
-    kill "$client" "$tailer" 2>/dev/null || true
-    wait "$client" "$tailer" 2>/dev/null || true
 }
+mkdir -p "$work/server-a" "$work/server-b"
+: >"$work/server.log"
+start_server "$work/server-a"
 
-fail=0
-expect() { # what, pattern, log
-    if grep -q -e "$2" "$3"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi
+cp "$tavorin" "$work/prog/tavorin"
+printf '[Config]\nTitle=%s\nWidth=200\ntsbox=1\nfade=0\n[A]\nRoot=a\n' "$title" \
+    >"$work/prog/daten/tavorin.ini"
+
+launcher=""
+start_launcher() {
+    setsid "$work/prog/tavorin" </dev/null >>"$work/tavorin.log" 2>&1 &
+    launcher=$!
+    pids+=("$launcher")
 }
-refute() {
-    if grep -q -e "$2" "$3"; then echo "FAILED: $1"; fail=1; else echo "ok: $1"; fi
+# The visible window of ours whose name is $1 and, when given, whose role is $2; its id.
+find_window() {
+    local id
+    for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+        if [ -z "${2:-}" ] || xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q "\"$2\""; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
 }
+wait_window() { # name, role: waits (bounded) and prints the id
+    for _ in $(seq 300); do
+        find_window "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+type_into() { # window, file whose text is typed, then keys
+    local id=$1 file=$2; shift 2
+    xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
+    sleep 0.2
+    [ -n "$file" ] && xdotool type --delay 15 --file "$file"
+    [ $# -gt 0 ] && xdotool key --delay 60 "$@"
+    return 0
+}
+activated() { grep -c 'is activated' "$work/server.log" || true; }
+wait_activated() { # more sessions than $1 activated
+    for _ in $(seq 300); do
+        [ "$(activated)" -gt "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+wait_gone() { # pid: ended within the bound
+    for _ in $(seq 300); do
+        kill -0 "$1" 2>/dev/null || { wait "$1" 2>/dev/null || true; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+# Types the host into the launcher's host box and connects.
+connect() {
+    local main
+    main=$(wait_window ".* \\($title\\)") || { bad "the launcher's window appeared"; return 1; }
+    printf '127.0.0.1:%s' "$port" >"$work/host"
+    type_into "$main" "" ctrl+a # the box offers the last host; typed over
+    type_into "$main" "$work/host" Return
+}
+stop_client() { # the session's client, found by its window on our display
+    local id pid
+    for id in $(xdotool search --name '^FreeRDP: ' 2>/dev/null); do
+        pid=$(xdotool getwindowpid "$id" 2>/dev/null) || continue
+        pids+=("$pid")
+        kill "$pid" 2>/dev/null || true
+        for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    done
+}
+printf '%s' "$user" >"$work/user"
+printf '%s' "$domain" >"$work/domain"
+printf 'falsch' >"$work/wrong"
 
-file=$("$writer" "/h:127.0.0.1:$port /u:$user /d:$domain /f:3" 9 1280 1024)
-echo "connection file: $file"
-tail -n 2 "$file"
-
-session "$file" "$work/with-domain.log"
-expect "the server found $user in $domain and activated the session" 'is activated' "$work/with-domain.log"
-refute "no authentication failure" 'Could not find user in SAM database' "$work/with-domain.log"
-# Full screen (row 9) on the 1280x1024 screen given to the writer, the size of the display
-# the server shares: it sizes every session to that display, so a smaller size cannot show here.
-expect "the session runs at the chosen full-screen size" 'is activated (1280x1024@' \
-    "$work/with-domain.log"
-
-# The same file without the line for the client: the domain no longer reaches the server.
-grep -v '^/d:' "$file" >"$work/without-client-line.rdp"
-session "$work/without-client-line.rdp" "$work/without-domain.log"
-expect "without \"/d:\" the account in $domain is not found" 'Could not find user in SAM database' \
-    "$work/without-domain.log"
-
-if [ "$fail" != 0 ]; then
-    echo "--- server log ---"; cat "$work/server.log"
-    echo "--- client log ---"; tail -n 40 "$work/client.log"
+echo "--- 1: first connection, a wrong password, then the right one"
+start_launcher
+connect
+if cert=$(wait_window "$title" tavorin-zertifikat); then
+    ok "the certificate is shown at the first connection"
+    type_into "$cert" "" alt+i # Immer vertrauen
+else
+    bad "the certificate is shown at the first connection"
 fi
-echo "$(( fail == 0 ? 1 : 0 )) passed, $fail failed"
+if logon=$(wait_window "$title" tavorin-anmeldung); then
+    ok "the launcher asks for the logon"
+    type_into "$logon" "$work/user" Tab
+    type_into "$logon" "$work/domain" Tab
+    type_into "$logon" "$work/wrong" Return
+else
+    bad "the launcher asks for the logon"
+fi
+if again=$(wait_window "Bestätigung"); then
+    ok "a wrong password is told and a retry offered"
+    type_into "$again" "" alt+j
+    if logon=$(wait_window "$title" tavorin-anmeldung); then
+        type_into "$logon" "$work/pw" Return
+    fi
+else
+    bad "a wrong password is told and a retry offered"
+fi
+check "the retry reaches an authenticated session" wait_activated 0
+check "the launcher ends once the session shows" wait_gone "$launcher"
+
+# While the session runs: the password in no process's command line or environment, and in
+# no file of the session's folders.
+found=""
+for f in /proc/[0-9]*/cmdline /proc/[0-9]*/environ; do
+    grep -qF -- "$password" "$f" 2>/dev/null && found+=" $f"
+done
+check "the password is in no command line or environment${found:+ (in$found)}" test -z "$found"
+found=$(grep -rlF -- "$password" "$HOME" "${XDG_CONFIG_HOME:-$HOME/.config}" \
+    "${XDG_RUNTIME_DIR:-/nonexistent}" "$TMPDIR" 2>/dev/null || true)
+check "the password is in no file${found:+ ($found)}" test -z "$found"
+stop_client
+
+echo "--- 2: the same server again: no certificate question; the password kept"
+start_launcher
+connect
+if logon=$(wait_window "$title" tavorin-anmeldung); then
+    if find_window "$title" tavorin-zertifikat >/dev/null; then
+        bad "no certificate question the second time"
+    else
+        ok "no certificate question the second time"
+    fi
+    before=$(activated)
+    type_into "$logon" "$work/user" Tab
+    type_into "$logon" "$work/domain" Tab
+    type_into "$logon" "$work/pw" Tab space Return # Anmeldedaten speichern
+    check "the second session is authenticated" wait_activated "$before"
+else
+    bad "no certificate question the second time"
+fi
+check "the launcher ends once the session shows" wait_gone "$launcher"
+stop_client
+
+echo "--- 3: with the kept password nothing is asked"
+before=$(activated)
+start_launcher
+connect
+asked=0
+for _ in $(seq 300); do
+    [ "$(activated)" -gt "$before" ] && break
+    find_window "$title" >/dev/null && asked=1
+    sleep 0.1
+done
+check "the third session is authenticated" test "$(activated)" -gt "$before"
+check "nothing was asked" test "$asked" = 0
+check "the launcher ends once the session shows" wait_gone "$launcher"
+stop_client
+found=""
+for f in /proc/[0-9]*/cmdline /proc/[0-9]*/environ; do
+    grep -qF -- "$password" "$f" 2>/dev/null && found+=" $f"
+done
+check "the kept password is in no command line or environment" test -z "$found"
+
+echo "--- 4: a new server key: a warning, and cancel starts nothing"
+kill "$server"
+wait "$server" 2>/dev/null || true
+start_server "$work/server-b"
+before=$(activated)
+start_launcher
+connect
+if cert=$(wait_window "$title" tavorin-zertifikat-geaendert); then
+    ok "the changed certificate is shown as a warning"
+    type_into "$cert" "" Escape
+else
+    bad "the changed certificate is shown as a warning"
+fi
+sleep 2
+check "cancel starts no client" test -z "$(xdotool search --name '^FreeRDP: ' 2>/dev/null)"
+check "cancel starts no session" test "$(activated)" = "$before"
+check "the launcher stays open" find_window ".* \\($title\\)" >/dev/null
+kill "$launcher" 2>/dev/null || true
+wait_gone "$launcher" || true
+
+if [ "$fail" != 0 ] || [ -n "${SHOT:-}" ]; then
+    echo "--- launcher output ---"; tail -n 40 "$work/tavorin.log"
+    echo "--- server log ---"; tail -n 40 "$work/server.log"
+    echo "--- keyring ---"; tail -n 20 "$work/keyring.log"
+fi
+echo "result: $([ "$fail" = 0 ] && echo passed || echo failed)"
 exit "$fail"

@@ -30,6 +30,7 @@ public:
     std::string OwnProgramFile() override { return real.OwnProgramFile(); }
     void PresentInstance() override {}
     void MainWindowShown() override {}
+    void WithdrawInstance() override {}
     bool ClaimSessionLock(const std::string&) override { return true; }
     void Activate(std::uint32_t, std::uint32_t) override {}
 

@@ -68,6 +68,32 @@ TEST(ConnectionFile, AValueNeverStartsALineOfItsOwn) {
         EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
 }
 
+TEST(ConnectionFile, NoCharacterThatEndsALineOrTheTextReachesTheFile) {
+    // What readers of text take for a line end (or the end of the text) in a user name or
+    // domain from the logon dialog would smuggle an option line into the file.
+    for (const std::string& brk :
+         {std::string("\0", 1), std::string("\v"), std::string("\f"), std::string("\xC2\x85"),
+          std::string("\xE2\x80\xA8"), std::string("\xE2\x80\xA9")}) {
+        SessionOptions o;
+        o.userName = "anna" + brk + "/cert:ignore";
+        o.domain = "corp" + brk + "/drive:x,/";
+        const std::vector<std::string> lines =
+            ConnectionFileLines(o, {}, {"/from-stdin:force", "/cert:deny"});
+        EXPECT_EQ(lines[5], "username:s:anna /cert:ignore");
+        EXPECT_EQ(lines[6], "domain:s:corp /drive:x,/");
+        const size_t n = lines.size();
+        EXPECT_EQ(
+            std::vector<std::string>(lines.end() - 3, lines.end()),
+            (std::vector<std::string>{"/d:corp /drive:x,/", "/from-stdin:force", "/cert:deny"}));
+        for (size_t i = 0; i < n; ++i)
+            EXPECT_EQ(lines[i].find(brk), std::string::npos) << i;
+    }
+    // Umlauts and other characters beginning with the same bytes stay as they are.
+    SessionOptions o;
+    o.userName = "J\xC3\xBCrgen \xE2\x80\x93 \xC2\xA0";
+    EXPECT_EQ(ConnectionFileLines(o, {})[5], "username:s:" + o.userName);
+}
+
 TEST(ConnectionFile, ClientChoiceLastsForTheRun) {
     struct Start {
         bool standardClient;

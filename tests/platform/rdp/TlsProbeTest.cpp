@@ -1,0 +1,127 @@
+#include "rdp/TlsProbe.h"
+
+#include "tools/Error.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tavorin {
+namespace {
+
+// A server on loopback that takes one connection, reads the request and answers with `reply`
+// before it closes the connection.
+class OneShotServer {
+public:
+    explicit OneShotServer(std::string reply) : m_reply(std::move(reply)) {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        bind(m_fd, reinterpret_cast<sockaddr*>(&a), size);
+        listen(m_fd, 1);
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &size);
+        port = ntohs(a.sin_port);
+        m_thread = std::thread([this] {
+            const int peer = accept(m_fd, nullptr, nullptr);
+            char request[19];
+            size_t got = 0;
+            while (got < sizeof request) {
+                const ssize_t n = read(peer, request + got, sizeof request - got);
+                if (n <= 0)
+                    break;
+                got += static_cast<size_t>(n);
+            }
+            this->request.assign(request, got);
+            if (!m_reply.empty() && write(peer, m_reply.data(), m_reply.size()) < 0)
+                got = 0;
+            close(peer);
+        });
+    }
+    ~OneShotServer() {
+        m_thread.join();
+        close(m_fd);
+    }
+    std::uint16_t port = 0;
+    std::string request;
+
+private:
+    std::string m_reply;
+    int m_fd = -1;
+    std::thread m_thread;
+};
+
+std::string Raised(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "";
+}
+
+// TPKT, X.224 connection confirm, negotiation response selecting `protocol`.
+std::string Confirm(char protocol) {
+    return std::string("\x03\x00\x00\x13\x0e\xd0\x00\x00\x12\x34\x00\x02\x00\x08\x00", 15) +
+           protocol + std::string(3, '\0');
+}
+
+TEST(TlsProbe, WhatTheServerDoesIsToldInGerman) {
+    TlsProbe probe(3000);
+    {
+        // A server that agrees to network level authentication and then closes: the TLS
+        // handshake breaks off.
+        OneShotServer server(Confirm(2));
+        EXPECT_EQ(Raised([&] { probe.Fetch({"127.0.0.1", server.port}); }),
+                  "Der Server '127.0.0.1' (Port " + std::to_string(server.port) +
+                      ") hat die verschlüsselte Verbindung abgebrochen");
+        // The request asked for TLS, CredSSP and CredSSP with early authorisation.
+        ASSERT_EQ(server.request.size(), 19u);
+        EXPECT_EQ(server.request.substr(0, 6), std::string("\x03\x00\x00\x13\x0e\xe0", 6));
+        EXPECT_EQ(server.request[15], '\x0b');
+    }
+    {
+        // Plain RDP security: no certificate, which the client is then told to refuse.
+        OneShotServer server(Confirm(0));
+        EXPECT_EQ(probe.Fetch({"127.0.0.1", server.port}), std::nullopt);
+    }
+    {
+        OneShotServer server("HTTP/1.0 400 Bad Request\r\n\r\n");
+        EXPECT_EQ(Raised([&] { probe.Fetch({"127.0.0.1", server.port}); }),
+                  "Der Server '127.0.0.1' (Port " + std::to_string(server.port) +
+                      ") spricht kein Remotedesktop-Protokoll");
+    }
+    {
+        OneShotServer server("");
+        EXPECT_EQ(Raised([&] { probe.Fetch({"127.0.0.1", server.port}); }),
+                  "Der Server '127.0.0.1' (Port " + std::to_string(server.port) +
+                      ") hat die Verbindung getrennt");
+    }
+    {
+        // A port nobody listens on: bound for a moment to learn a free one.
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        bind(fd, reinterpret_cast<sockaddr*>(&a), size);
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
+        close(fd);
+        const std::uint16_t port = ntohs(a.sin_port);
+        EXPECT_EQ(Raised([&] { probe.Fetch({"127.0.0.1", port}); }),
+                  "Der Rechner '127.0.0.1' (Port " + std::to_string(port) +
+                      ") ist nicht erreichbar: die Verbindung wurde abgelehnt");
+    }
+    EXPECT_EQ(Raised([&] { probe.Fetch({"", 3389}); }), "Kein Rechner angegeben");
+}
+
+} // namespace
+} // namespace tavorin
