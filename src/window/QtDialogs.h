@@ -2,6 +2,8 @@
 // The real dialogs: Qt's message boxes, input dialog and folder browser, with German texts.
 #include "tools/System.h"
 
+#include <QString>
+
 namespace tavorin {
 
 class QtDialogs : public UserDialogs {
@@ -14,5 +16,8 @@ public:
                     std::string& value) override;
     bool SelectDirectory(const std::string& caption, std::string& directory) override;
 };
+
+// The least width of an input dialog: room for its caption in the title bar.
+int InputDialogWidth(const QString& caption);
 
 } // namespace tavorin

@@ -188,7 +188,7 @@ TEST_F(Window, DesignFacesAreThoseOfTheFontLists) {
         return QFontInfo(widget->font()).family().toStdString();
     };
     EXPECT_EQ(shown(w.get()), face("MS Sans Serif"));
-    EXPECT_EQ(shown(w->findChild<QLabel*>("lconsole")), face("MS Sans Serif"));
+    EXPECT_EQ(shown(w->lconsole), face("MS Sans Serif"));
     EXPECT_EQ(shown(w->Tree), face("Arial"));
     EXPECT_EQ(w->font().pointSize(), 8);
     EXPECT_EQ(w->Tree->font().pointSize(), 8);
@@ -470,6 +470,7 @@ TEST_F(Window, TheFirstVisibleControlOfTheTabOrderHasTheFocusAtStart) {
     }
 }
 
+// The two switches of the TS box are stops of the Tab key too, so the keyboard reaches them.
 TEST_F(Window, TabKeyGoesFromTheTsBoxToTheTabsThenTheTree) {
     Write("daten/Buero.ini", "[Config]\ntsbox=1\n[A]\nRoot=Büro\n");
     Write("daten/Technik.ini", "[A]\nRoot=Technik\n");
@@ -477,11 +478,12 @@ TEST_F(Window, TabKeyGoesFromTheTsBoxToTheTabsThenTheTree) {
     ShowActive(*w);
     ASSERT_EQ(QApplication::focusWidget(), w->rdphost);
     std::vector<QWidget*> visited;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited.push_back(QApplication::focusWidget());
     }
-    EXPECT_EQ(visited, (std::vector<QWidget*>{w->abox, w->tab->tabs(), w->Tree}));
+    EXPECT_EQ(visited,
+              (std::vector<QWidget*>{w->abox, w->lconsole, w->lrdp, w->tab->tabs(), w->Tree}));
 }
 
 TEST_F(Window, TabOfASetNamedInWindows1252SwitchesToThatSet) {
@@ -887,7 +889,7 @@ protected:
         return {Program() + "bin/xfreerdp",
                 {std::string(std::getenv("XDG_RUNTIME_DIR")) + "/!.rdp"}};
     }
-    static bool Struck(const QLabel* label) { return label->font().strikeOut(); }
+    static bool Struck(const QWidget* label) { return label->font().strikeOut(); }
 
     const std::string pathBefore = std::getenv("PATH");
     ScopedEnv path{"PATH", Program() + "bin:" + pathBefore};
