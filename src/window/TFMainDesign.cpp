@@ -294,6 +294,7 @@ void TFMain::NameForScreenReaders() {
     gordp->setAccessibleName(QStringLiteral("Verbinden"));
     SpeedButton1->setAccessibleName(QStringLiteral("Einstellungen"));
     tab->tabs()->setAccessibleName(QStringLiteral("Listen"));
+    Label2->setBuddy(rdphost); // read as the host box's label
     lconsole->setAccessibleName(QStringLiteral("Konsole"));
     lconsole->setAccessibleDescription(lconsole->toolTip());
     lrdp->setAccessibleName(QStringLiteral("RDP Standard"));

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 # Prints what a screen reader reads of the application with process id argv[1], through
-# AT-SPI on the session bus: one line per accessible object, "role|name|states|actions".
+# AT-SPI on the session bus: one line per accessible object,
+# "role|name|description|states|actions".
 # Waits (bounded) until the application is registered and shows a frame.
 import sys
 import time
@@ -28,7 +29,8 @@ def walk(acc, out, depth=0):
         actions = [action.getName(i) for i in range(action.nActions)]
     except NotImplementedError:
         pass
-    out.append("|".join([acc.getRoleName(), acc.name or "", ",".join(states), ",".join(actions)]))
+    out.append("|".join([acc.getRoleName(), acc.name or "", acc.description or "",
+                         ",".join(states), ",".join(actions)]))
     for child in acc:
         walk(child, out, depth + 1)
 
