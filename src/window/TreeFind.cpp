@@ -2,6 +2,7 @@
 
 #include "tree/FindText.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QTreeWidget>
 
@@ -59,6 +60,10 @@ void TreeFind::Find(const QString& typed) {
         }
     }
     if (starting) {
+        // The column's width is fitted after every stroke; measured on the rows in view alone,
+        // as a short list of found rows allows, it costs far less than with a thousand more.
+        m_precisionBefore = m_tree->header()->resizeContentsPrecision();
+        m_tree->header()->setResizeContentsPrecision(0);
         m_selectedBefore = m_tree->currentItem();
         for (Folder& folder : m_folders)
             folder.expandedBefore = folder.item->isExpanded();
@@ -71,15 +76,19 @@ void TreeFind::Find(const QString& typed) {
     for (size_t f = 0; f < m_folders.size(); ++f) {
         Folder& folder = m_folders[f];
         const QModelIndex parent = model->index(static_cast<int>(f), 0);
+        std::vector<char> found(folder.folded.size());
         bool any = false;
         for (size_t e = 0; e < folder.folded.size(); ++e) {
-            const bool found = CaptionFound(folder.folded[e], folded);
-            if (found && !first)
+            found[e] = CaptionFound(folder.folded[e], folded);
+            any = any || found[e];
+        }
+        // The rows of a hidden folder are out of sight whatever their state: left as they are.
+        for (size_t e = 0; any && e < found.size(); ++e) {
+            if (found[e] && !first)
                 first = folder.item->child(static_cast<int>(e));
-            any = any || found;
-            if (folder.entryHidden[e] == found) {
-                folder.entryHidden[e] = !found;
-                m_tree->setRowHidden(static_cast<int>(e), parent, !found);
+            if (folder.entryHidden[e] == static_cast<bool>(found[e])) {
+                folder.entryHidden[e] = !found[e];
+                m_tree->setRowHidden(static_cast<int>(e), parent, !found[e]);
             }
         }
         if (folder.hidden == any) {
@@ -102,6 +111,7 @@ void TreeFind::End() {
         return;
     clear();
     hide();
+    m_tree->header()->setResizeContentsPrecision(m_precisionBefore);
     const QAbstractItemModel* model = m_tree->model();
     for (size_t f = 0; f < m_folders.size(); ++f) {
         Folder& folder = m_folders[f];
@@ -124,6 +134,8 @@ void TreeFind::End() {
 }
 
 void TreeFind::Forget() {
+    if (!text().isEmpty())
+        m_tree->header()->setResizeContentsPrecision(m_precisionBefore);
     clear();
     hide();
     m_folders.clear();

@@ -37,6 +37,7 @@ private:
     QTreeWidget* m_tree;
     std::vector<Folder> m_folders; // taken at the first letter after a load
     QTreeWidgetItem* m_selectedBefore = nullptr;
+    int m_precisionBefore = 0;
 };
 
 } // namespace tavorin

@@ -301,11 +301,12 @@ TEST_F(Window, ManySetsStillFitTheWindowToTheScreen) {
     // The strip's scroll arrows are no stops of the Tab key.
     w->rdphost->setFocus();
     std::vector<QWidget*> visited;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 6; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited.push_back(QApplication::focusWidget());
     }
-    EXPECT_EQ(visited, (std::vector<QWidget*>{w->abox, bar, w->Tree, w->rdphost}));
+    EXPECT_EQ(visited,
+              (std::vector<QWidget*>{w->abox, w->lconsole, w->lrdp, bar, w->Tree, w->rdphost}));
 }
 
 // Read from the X server, in its own pixels: also under Qt's scaling (the "app_scaled" run),

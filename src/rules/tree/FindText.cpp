@@ -2,16 +2,39 @@
 
 namespace tavorin {
 
+namespace {
+
+// Latin-1's letters with their accents dropped, lower case ("ß" is done by the caller); 0 for
+// the characters that stay as they are (lower-cased).
+constexpr char kLatin1Base[64 + 1] = "aaaaaa\0ceeeeiiii\0nooooo\0\0uuuuy\0\0" // 0xC0-0xDF
+                                     "aaaaaa\0ceeeeiiii\0nooooo\0\0uuuuy\0y"; // 0xE0-0xFF
+
+} // namespace
+
 QString FoldForFind(const QString& text) {
-    bool ascii = true;
-    for (const QChar c : text)
-        ascii = ascii && c.unicode() < 0x80;
-    if (ascii)
-        return text.toLower(); // nearly every caption: no decomposition needed
+    // Nearly every caption is Latin-1, German umlauts and all: folded by the table.
+    QString out;
+    out.reserve(text.size() + 2);
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            out += QChar(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
+        } else if (u == 0xDF) {
+            out += QStringLiteral("ss");
+        } else if (u >= 0xC0 && u <= 0xFF && kLatin1Base[u - 0xC0]) {
+            out += QLatin1Char(kLatin1Base[u - 0xC0]);
+        } else if (u <= 0xFF) {
+            out += c.toCaseFolded();
+        } else {
+            out.clear();
+            break; // beyond Latin-1: the general way below
+        }
+    }
+    if (!out.isEmpty() || text.isEmpty())
+        return out;
     // Compatibility decomposition splits "ü" into "u" and its diaeresis (and "ﬁ" into "fi"),
     // so dropping the marks leaves the base letters.
     const QString decomposed = text.normalized(QString::NormalizationForm_KD);
-    QString out;
     out.reserve(decomposed.size());
     for (const QChar c : decomposed) {
         if (c.category() == QChar::Mark_NonSpacing)
