@@ -27,8 +27,12 @@ public:
         ++starts;
         return !spawn || real.Start(plan);
     }
+    void NotStarted(const std::string&) override {}
+    struct Silent : tavorin::Notifier {
+        bool Notify(const std::string&, const std::string&) override { return false; }
+    } silent;
     bool spawn;
-    tavorin::ProcessStarter real;
+    tavorin::ProcessStarter real{silent};
     int starts = 0;
 };
 

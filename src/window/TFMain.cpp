@@ -112,9 +112,14 @@ void TFMain::FormCreate() {
 // Runs once, before the window first appears: a second instance of this program file name
 // says so and ends, writing nothing.
 void TFMain::FormShow() {
+    WatchUserTime();
     const auto fappinfo = std::make_unique<Tfappinfo>(m_system.windows, m_system.clock);
     if (fappinfo->AlreadyRunning()) {
         ShowMessage(m_system.dialogs, kAlreadyRunningMessage);
+        // The user then finds the running one at the front: asked with the time of the key or
+        // click that confirmed the message, which window managers want before they comply.
+        if (const std::uint32_t running = fappinfo->RunningWindow())
+            m_system.windows.Activate(running, LastUserTime());
         Terminate();
     }
 }
@@ -376,8 +381,24 @@ void TFMain::ApplyConfig(const TreeConfig& config) {
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+    // The work area on this screen, in the server's pixels and in Qt's scaled units.
+    const double scale = screen ? screen->devicePixelRatio() : 1.0;
+    const std::optional<DeviceRect> reported = WorkArea();
+    QRect device;
+    std::optional<ScreenArea> work;
+    if (reported && screen) {
+        const QRect onScreen(qRound(area.x() * scale), qRound(area.y() * scale),
+                             qRound(area.width() * scale), qRound(area.height() * scale));
+        device = QRect(reported->left, reported->top, reported->width, reported->height) & onScreen;
+        work =
+            ScreenArea{qRound(device.x() / scale) - area.x(), qRound(device.y() / scale) - area.y(),
+                       qRound(device.width() / scale), qRound(device.height() / scale)};
+    }
     const WindowPlacement p =
-        PlaceWindow(config.width, tab->tabs()->count() > 0, dpi, area.width(), area.height());
+        PlaceWindow(config.width, tab->tabs()->count() > 0, dpi, area.width(), area.height(), work);
+    m_workArea.reset();
+    if (p.inWorkArea)
+        m_workArea = DeviceRect{device.x(), device.y(), device.width(), device.height()};
     SetOuterGeometry(QRect(area.x() + p.left, area.y() + p.top, p.width, p.height), true);
 
     SetAppTitle(Q(config.title));
@@ -441,9 +462,11 @@ const Tdaten* TFMain::SelectedEntry() const {
 // Entry activation
 
 void TFMain::TreeClick() {
-    const auto launchRdp = [this](const std::string& params) { LaunchRdpSession(params); };
     const QTreeWidgetItem* item = Tree->currentItem();
     const std::string caption = item ? item->text(0).toStdString() : std::string();
+    const auto launchRdp = [this, &caption](const std::string& params) {
+        LaunchRdpSession(params, "Eintrag '" + caption + "'");
+    };
     switch (ActivateEntry(SelectedEntry(), m_system.starter, launchRdp, caption)) {
     case AfterActivation::Close:
         Close();
@@ -457,12 +480,12 @@ void TFMain::TreeClick() {
     }
 }
 
-void TFMain::LaunchRdpSession(const std::string& params) {
+void TFMain::LaunchRdpSession(const std::string& params, const std::string& what) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize size = screen ? screen->geometry().size() : QSize(1024, 768);
     StartRdpSession(m_system.starter,
                     {params, abox->currentIndex(), size.width(), size.height(), FitWidth, FitHeight,
-                     UserLogon, AdminLogon},
+                     UserLogon, AdminLogon, what},
                     MstscPath);
 }
 
@@ -471,7 +494,8 @@ void TFMain::LaunchRdpSession(const std::string& params) {
 
 void TFMain::gordpClick() {
     LaunchRdpSession(QuickConnectOptions(rdphost->currentText().toStdString(), Console->isChecked(),
-                                         StandardRDP->isChecked()));
+                                         StandardRDP->isChecked()),
+                     "Verbindung");
     Close();
 }
 
@@ -609,7 +633,7 @@ void TFMain::Beenden1Click() {
 // Updates, the editor and the version
 
 UpdateEnv TFMain::Updates() {
-    return {m_files, m_system.starter, m_system.dialogs, AppTitle().toStdString()};
+    return {m_busyFiles, m_system.starter, m_system.dialogs, AppTitle().toStdString()};
 }
 
 void TFMain::Follow(AfterUpdate after) {
@@ -653,7 +677,7 @@ void TFMain::Bearbeiten1Click() {
 }
 
 void TFMain::Programmpfadffnen1Click() {
-    RunFile(m_system.starter, m_programDir);
+    RunFile(m_system.starter, m_programDir, "Programmpfad");
 }
 
 void TFMain::VersionsInfo1Click() {
@@ -692,8 +716,12 @@ void TFMain::FitFrameToOuter() {
         windowHandle()->isExposed()) {
         const DeviceSize root = RootSize(internalWinId());
         const QScreen* screen = windowHandle()->screen();
-        if (root.width > 0 && screen) {
-            const int width = qRound(m_outer.width() * scale);
+        const int width = qRound(m_outer.width() * scale);
+        if (m_workArea) {
+            const DeviceRect& work = *m_workArea;
+            PlaceFrame(internalWinId(), work.left + work.width - width, work.top, width,
+                       work.height);
+        } else if (root.width > 0 && screen) {
             const int gap = qRound((screen->geometry().bottom() - m_outer.bottom()) * scale);
             PlaceFrame(internalWinId(), root.width - width, 0, width, root.height - gap);
         }

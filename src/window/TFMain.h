@@ -15,14 +15,17 @@
 // the running handler returns.
 #include "Application.h"
 #include "System.h"
+#include "Widgets.h"
 #include "tree/TreeFile.h"
 #include "update/DiskFiles.h"
+#include "x11/X11.h"
 
 #include <QMargins>
 #include <QRect>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,8 +65,9 @@ public:
     // Rebuilds the tree from the configuration set DataDir + ConfigName.
     void LoadTree();
 
-    // Starts a remote desktop session from an option string.
-    void LaunchRdpSession(const std::string& params);
+    // Starts a remote desktop session from an option string; `what` names who asked in the
+    // message when the client cannot be started.
+    void LaunchRdpSession(const std::string& params, const std::string& what = {});
 
     // The entry record of the selected node; null for a folder or when nothing is selected.
     const Tdaten* SelectedEntry() const;
@@ -209,10 +213,12 @@ private:
     QRect m_outer;
     QMargins m_fittedFrame;
     bool m_dockedRight = false; // the Config section's placement, flush with the right edge
+    std::optional<DeviceRect> m_workArea; // the work area it fills, in the server's pixels
     bool m_shown = false;
     bool m_fitPending = false;
     std::unique_ptr<QStyle> m_menuStyle; // Menu1's; it leaves the menu before it goes
     DiskFiles m_files;
+    BusyWhileCopying m_busyFiles{m_files};
 };
 
 } // namespace tavorin

@@ -1,7 +1,10 @@
 #include "Widgets.h"
 
+#include "x11/X11.h"
+
 #include <QApplication>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QStringList>
@@ -148,6 +151,16 @@ void SetTreeColours(QWidget* tree, const QColor& base, const QColor& text) {
     p.setColor(QPalette::Inactive, QPalette::Highlight, Mix(base, text, 0.25));
     p.setColor(QPalette::Inactive, QPalette::HighlightedText, text);
     tree->setPalette(p);
+}
+
+std::optional<CopyFailure> BusyWhileCopying::ReplaceWithCopy(const std::string& source,
+                                                             const std::string& target) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    SyncWithServer(); // no event is handled before the copy ends
+    struct Restore {
+        ~Restore() { QGuiApplication::restoreOverrideCursor(); }
+    } restore;
+    return m_files.ReplaceWithCopy(source, target);
 }
 
 } // namespace tavorin

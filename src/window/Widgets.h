@@ -1,5 +1,7 @@
 #pragma once
 // The window's own small widgets and its design fonts.
+#include "update/Update.h"
+
 #include <QCheckBox>
 #include <QColor>
 #include <QFont>
@@ -128,5 +130,19 @@ QColor ReadableBehind(const QColor& background, const QColor& text);
 // under the mouse, the selection while the tree lacks the focus) made from the two, so the
 // text stays readable whichever pair is given.
 void SetTreeColours(QWidget* tree, const QColor& base, const QColor& text);
+
+// The update commands' files, with the busy cursor shown while a copy runs: from a slow share
+// the window stands still meanwhile.
+class BusyWhileCopying : public UpdateFiles {
+public:
+    explicit BusyWhileCopying(UpdateFiles& files) : m_files(files) {}
+    bool FileExists(const std::string& path) override { return m_files.FileExists(path); }
+    std::int64_t FileAge(const std::string& path) override { return m_files.FileAge(path); }
+    std::optional<CopyFailure> ReplaceWithCopy(const std::string& source,
+                                               const std::string& target) override;
+
+private:
+    UpdateFiles& m_files;
+};
 
 } // namespace tavorin

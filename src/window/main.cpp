@@ -5,6 +5,8 @@
 #include "TFMain.h"
 #include "instance/SessionWindowList.h"
 #include "settings/FileStore.h"
+#include "tools/DBusNotifier.h"
+#include "tools/Display.h"
 #include "tools/LinuxSystem.h"
 #include "x11/XcbWindowList.h"
 
@@ -34,11 +36,23 @@ std::string ProgramDir() {
 } // namespace
 
 int main(int argc, char** argv) {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !(platform && *platform)) {
+    const auto env = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value ? value : "");
+    };
+    const tavorin::DisplayChoice display =
+        tavorin::ChooseDisplay({env("QT_QPA_PLATFORM"), env("WAYLAND_DISPLAY"), env("DISPLAY")});
+    switch (display) {
+    case tavorin::DisplayChoice::None:
         std::fprintf(stderr, "tavorin: Keine grafische Anzeige gefunden (DISPLAY ist nicht "
                              "gesetzt). Bitte in einer grafischen Sitzung starten.\n");
         return 1;
+    case tavorin::DisplayChoice::ThroughX11:
+        // Wayland itself when XWayland cannot be reached after all.
+        setenv("QT_QPA_PLATFORM", "xcb;wayland", 1);
+        break;
+    case tavorin::DisplayChoice::AsChosen:
+        break;
     }
     // The window's first text has Qt read fontconfig's configuration and font caches, the
     // largest single cost before the window can be shown. Read here beside the application's
@@ -51,6 +65,9 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     tavorin::Application app(qtArgc, qtArgv);
+    // The choice was for the launcher; the programs it starts choose for themselves.
+    if (display == tavorin::DisplayChoice::ThroughX11)
+        unsetenv("QT_QPA_PLATFORM");
     QApplication::setApplicationName(QStringLiteral("tavorin"));
     QApplication::setOrganizationName(QStringLiteral("Quibex"));
     QApplication::setWindowIcon(tavorin::AppIcon());
@@ -63,7 +80,9 @@ int main(int argc, char** argv) {
 
     fonts.join();
     tavorin::SetAppTitle(QStringLiteral("Tavorin"));
-    tavorin::ProcessStarter starter;
+    // Failed starts reach the user as notifications: the window has often closed by then.
+    tavorin::DBusNotifier notifier;
+    tavorin::ProcessStarter starter(notifier);
     tavorin::SystemClock clock;
     tavorin::QtDialogs dialogs;
     tavorin::FileStore store(tavorin::FileStore::DefaultPath());

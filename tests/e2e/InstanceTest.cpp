@@ -2,6 +2,7 @@
 // as a user would, with and without a window manager (see CMakeLists.txt).
 #include "Harness.h"
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -70,8 +71,10 @@ TEST_F(Instances, OnePerProgramFileName) {
     EXPECT_TRUE(box.Running());
 }
 
-// The window manager unmaps a minimised window; its instance runs all the same.
-TEST_F(Instances, AMinimisedInstanceStillCounts) {
+// The window manager unmaps a minimised window; its instance runs all the same. After the
+// refusal its window comes to the front again: the refused start asks the window manager with
+// the time of the key that confirmed the message.
+TEST_F(Instances, AMinimisedInstanceStillCountsAndComesToTheFront) {
     if (RunTool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") ==
         std::string::npos)
         GTEST_SKIP() << "needs a window manager";
@@ -81,6 +84,10 @@ TEST_F(Instances, AMinimisedInstanceStillCounts) {
     RunTool({"xdotool", "windowminimize", "--sync", main});
     ASSERT_TRUE(VisibleWindowsOf(box.Pid()).empty());
     ExpectRefused(box.StartFile("programm/tavorin"), kTitle);
+
+    EXPECT_TRUE(WaitFor([&] { return ActiveWindow() == main; })) << "active: " << ActiveWindow();
+    const std::vector<std::string> shown = VisibleWindowsOf(box.Pid());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), main), shown.end());
 }
 
 // Whether process `pid` holds an exclusive flock on `path`, as /proc/locks tells without

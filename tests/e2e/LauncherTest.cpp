@@ -3,6 +3,8 @@
 #include "Harness.h"
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -187,6 +189,32 @@ TEST_F(Launcher, FailedStartWritesOneLineNamingTheEntryAndWhy) {
     EXPECT_EQ(lines,
               std::vector<std::string>{"tavorin: Eintrag 'Eintrag': 'gibtsnicht' nicht gefunden"});
     EXPECT_TRUE(box.Starts("xdg-open").empty());
+}
+
+// Where the desktop runs a notification service (the "e2e_notifications" run has a session bus
+// of its own with a recording one), a failed start also shows there, after the window closed.
+class Notifications : public Launcher {};
+
+TEST_F(Notifications, AFailedStartIsShownAfterTheLauncherClosed) {
+    if (!std::getenv("TAVORIN_TEST_OWN_BUS"))
+        GTEST_SKIP() << "needs a session bus of its own";
+    const std::string record = box.RuntimeDir() + "/../benachrichtigungen";
+    const ToolResult recorder = RunTool(
+        {"sh", "-c", "\"$0\" \"$1\" >/dev/null 2>&1 & echo $!", NOTIFICATION_RECORDER, record});
+    const pid_t recorderPid = std::atoi(recorder.out.c_str());
+    ASSERT_GT(recorderPid, 0);
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(record); })) << "no service";
+
+    box.WriteSet("tavorin.ini", OneEntrySet("0d=gibtsnicht\n"));
+    ASSERT_TRUE(box.Start({}));
+    const std::optional<Rect> client = OpenOneEntrySet();
+    ASSERT_TRUE(client);
+    ClickRow(*client, 1);
+    EXPECT_EQ(box.WaitExit(), 0);
+    // Handed over before the launcher ended.
+    EXPECT_EQ(ReadFile(record),
+              "Tavorin|Start fehlgeschlagen|Eintrag 'Eintrag': 'gibtsnicht' nicht gefunden\n");
+    kill(recorderPid, SIGTERM);
 }
 
 TEST_F(Launcher, KeepOpenEntryStartsAndLauncherStaysUntilEsc) {

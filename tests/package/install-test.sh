@@ -37,7 +37,9 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 deb="$tmp/pkg/tavorin_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || fail "no $deb: $(ls "$tmp/pkg")"
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "Depends not computed from the libraries"
-dpkg-deb -f "$deb" Recommends | grep -q 'freerdp2-x11' || fail "Recommends"
+for recommended in freerdp2-x11 iputils-ping qt6-translations-l10n; do
+    dpkg-deb -f "$deb" Recommends | grep -q "$recommended" || fail "Recommends $recommended"
+done
 dpkg-deb -e "$deb" "$tmp/control"
 grep -qx '/etc/tavorin/tavorin.ini' "$tmp/control/conffiles" || fail "/etc/tavorin is no conffile"
 lintian --fail-on error "$deb" >"$tmp/lintian.log" 2>&1 || { cat "$tmp/lintian.log"; fail lintian; }
@@ -54,6 +56,9 @@ desktop-file-validate "$root/usr/share/applications/de.quibex.tavorin.desktop" |
 appstreamcli validate --no-net "$root/usr/share/metainfo/de.quibex.tavorin.metainfo.xml" \
     >/dev/null || fail metainfo
 [ -s "$root/usr/share/icons/hicolor/scalable/apps/tavorin.svg" ] || fail icon
+for page in man1/tavorin.1.gz man1/tavorin-check.1.gz man5/tavorin.ini.5.gz; do
+    [ -s "$root/usr/share/man/$page" ] || fail "manual page $page"
+done
 
 # The administrator's set, with one keep-open entry that records its start.
 cat >"$tmp/aufzeichner" <<REC

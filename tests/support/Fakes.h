@@ -8,19 +8,34 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavorin::test {
 
-// Records every start; starts nothing. `succeed` says what Start answers.
+// Records every start and every failure told to the user; starts nothing. `succeed` says what
+// Start answers.
 class RecordingStarter : public ProgramStarter {
 public:
     bool Start(const StartPlan& plan) override {
         started.push_back(plan);
         return succeed;
     }
+    void NotStarted(const std::string& text) override { notStarted.push_back(text); }
     std::vector<StartPlan> started;
+    std::vector<std::string> notStarted;
     bool succeed = true;
+};
+
+// Records the notifications; `service` says whether a notification service takes them.
+class RecordingNotifier : public Notifier {
+public:
+    bool Notify(const std::string& summary, const std::string& body) override {
+        shown.push_back(summary + ": " + body);
+        return service;
+    }
+    std::vector<std::string> shown;
+    bool service = true;
 };
 
 // A clock that moves only when asked: each ProcessMessages advances it by `step`, Sleep by the
@@ -156,6 +171,9 @@ public:
         claimed.push_back(name);
         return !lockHeld;
     }
+    void Activate(std::uint32_t wnd, std::uint32_t userTime) override {
+        activated.push_back({wnd, userTime});
+    }
 
     std::vector<WindowFacts> windows;
     std::map<std::uint32_t, std::string> files;
@@ -166,6 +184,7 @@ public:
     int listed = 0;
     int lookups = 0;
     std::vector<std::string> claimed;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> activated; // window, user time
 };
 
 } // namespace tavorin::test

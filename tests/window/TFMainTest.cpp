@@ -34,6 +34,7 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <QWindow>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -325,6 +326,65 @@ TEST_F(Window, TheFrameKeepsThePlacedWidthFlushWithTheRightEdge) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return (frame = ServerFrame(*w)) == expected; }))
             << "Width=" << width << ": " << frame.x() << "," << frame.y() << " " << frame.width()
             << "x" << frame.height() << " on " << root.width() << "x" << root.height();
+    }
+}
+
+// A panel as the desktop reports it: the root window's _NET_WORKAREA, one area a desktop, in
+// the server's pixels; the area before is put back afterwards.
+class Panel {
+public:
+    Panel(xcb_connection_t* conn, xcb_window_t root, const QRect& work)
+        : m_conn(conn), m_root(root), m_atom(test::InternAtom(conn, "_NET_WORKAREA")),
+          m_before(test::GetProperty(conn, root, m_atom, XCB_ATOM_CARDINAL)) {
+        const std::uint32_t one[] = {std::uint32_t(work.x()), std::uint32_t(work.y()),
+                                     std::uint32_t(work.width()), std::uint32_t(work.height())};
+        std::vector<std::uint32_t> all;
+        for (size_t i = 0; i < std::max<size_t>(1, m_before.size() / sizeof one); ++i)
+            all.insert(all.end(), std::begin(one), std::end(one));
+        Set(all.data(), all.size());
+    }
+    ~Panel() {
+        if (m_before.empty())
+            xcb_delete_property(m_conn, m_root, m_atom);
+        else
+            Set(m_before.data(), m_before.size() / 4);
+        xcb_flush(m_conn);
+    }
+
+private:
+    void Set(const void* values, size_t count) {
+        xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, m_root, m_atom, XCB_ATOM_CARDINAL, 32,
+                            static_cast<std::uint32_t>(count), values);
+        const test::XcbReply<xcb_get_input_focus_reply_t> done(
+            xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
+    }
+    xcb_connection_t* m_conn;
+    xcb_window_t m_root;
+    xcb_atom_t m_atom;
+    std::string m_before;
+};
+
+// Also under Qt's scaling (the "window_scaled" run): the frame is read from the X server.
+TEST_F(Window, APanelLeavesTheFrameTheWorkAreasHeightAtItsRightEdge) {
+    Write("daten/tavorin.ini", "[Config]\nfade=0\ntsbox=1\nWidth=150\n[A]\nRoot=a\n");
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(X())).data->root;
+    const QSize screen = ServerRootSize(*Start());
+    struct Case {
+        const char* panels;
+        QRect work;
+    };
+    for (const Case& c :
+         {Case{"bottom", QRect(0, 0, screen.width(), screen.height() - 48)},
+          Case{"top and right", QRect(0, 32, screen.width() - 64, screen.height() - 32)}}) {
+        const Panel panel(X(), root, c.work);
+        auto w = Start();
+        ShowActive(*w);
+        const int placed = qRound(w->OuterGeometry().width() * w->devicePixelRatioF());
+        const QRect expected(c.work.right() + 1 - placed, c.work.y(), placed, c.work.height());
+        QRect frame;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (frame = ServerFrame(*w)) == expected; }))
+            << c.panels << ": " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+            << frame.height();
     }
 }
 
@@ -748,8 +808,21 @@ TEST_F(Window, ASecondInstanceSaysSoAndEndsWithoutClosingTheWindow) {
     w->show();
     EXPECT_EQ(dialogs.shown, (std::vector<test::ScriptedDialogs::Shown>{
                                  {"message", "Tavorin", kAlreadyRunningMessage}}));
+    // Then the running instance's window is brought to the front (no key in this test).
+    EXPECT_EQ(sys.windows.activated,
+              (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{2, LastUserTime()}}));
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(w->isVisible()); // terminated: no close, no FormClose
+}
+
+// What a refused start hands the window manager: the X server's time of the user's latest key,
+// here one typed through the server (XTEST), as a keyboard would.
+TEST_F(Window, TheTimeOfTheUsersLatestKeyIsKept) {
+    auto w = Start();
+    ShowActive(*w); // FormShow starts watching
+    const std::uint32_t before = LastUserTime();
+    ASSERT_EQ(std::system("xdotool key shift"), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LastUserTime() > before; }));
 }
 
 TEST_F(Window, CloseEndsTheProgramAfterTheRunningHandler) {

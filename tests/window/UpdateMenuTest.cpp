@@ -1,6 +1,7 @@
 // The update, editor and version entries of the settings menu, in the window.
 #include "Application.h"
 #include "TFMain.h"
+#include "Widgets.h"
 #include "support/Fakes.h"
 #include "support/WindowFixture.h"
 
@@ -8,9 +9,12 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +62,28 @@ protected:
 
     test::ScriptedDialogs& dialogs = sys.dialogs;
 };
+
+// The cursor is busy exactly while the copy runs, and comes back also when the copy fails.
+TEST(BusyCursor, WhileTheCopyRuns) {
+    struct Files : UpdateFiles {
+        bool FileExists(const std::string&) override { return true; }
+        std::int64_t FileAge(const std::string&) override { return 0; }
+        std::optional<CopyFailure> ReplaceWithCopy(const std::string&,
+                                                   const std::string& target) override {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            shapes.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
+            if (target == "voll")
+                return CopyFailure{target, ENOSPC, {}};
+            return std::nullopt;
+        }
+        std::vector<Qt::CursorShape> shapes;
+    } files;
+    BusyWhileCopying busy(files);
+    EXPECT_EQ(busy.ReplaceWithCopy("a", "b"), std::nullopt);
+    EXPECT_EQ(busy.ReplaceWithCopy("a", "voll"), (CopyFailure{"voll", ENOSPC, {}}));
+    EXPECT_EQ(files.shapes, (std::vector<Qt::CursorShape>{Qt::WaitCursor, Qt::WaitCursor}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
 
 TEST_F(UpdateMenu, CtrlBInTheTreeStartsTheLocalEditorAndEnds) {
     WriteSet("a");

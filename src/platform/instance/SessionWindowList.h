@@ -19,6 +19,7 @@ public:
     std::string OwnProgramFile() override;
     void PresentInstance() override {}
     void MainWindowShown() override {}
+    void Activate(std::uint32_t, std::uint32_t) override {} // Wayland lets no one do it
     // Holds "<name>.instance.lock" in the lock folder with flock until the program ends. When
     // the lock cannot be taken for another reason than another holder, standard error says
     // why and the program runs.

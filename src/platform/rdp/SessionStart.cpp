@@ -77,14 +77,14 @@ void StartRdpSession(ProgramStarter& starter, const SessionRequest& r, std::stri
     const std::string path = WriteConnectionFile(
         RuntimeDirFromEnvironment(), ConnectionFileText(ConnectionFileLines(options, screen)));
     const std::string client = ChooseClient(mstscPath, options.standardClient, ClientSystemDir());
-    RunWithParams(starter, client, QuoteArgument(path));
+    RunWithParams(starter, client, QuoteArgument(path), r.what);
 }
 
 void StartPing(ProgramStarter& starter, const std::string& host) {
     const bool haveAlternative = !FindOnPath("x-terminal-emulator").empty();
     const StartPlan plan = PingPlan(haveAlternative ? "x-terminal-emulator" : "xterm", host);
     if (!starter.Start(plan))
-        ReportNotStarted(plan.program);
+        ReportNotStarted(starter, plan.program, "Ping");
 }
 
 } // namespace tavorin

@@ -19,6 +19,7 @@ struct SessionRequest {
     std::int32_t fitHeight = 0;
     std::string userLogon; // "" for not set
     std::string adminLogon;
+    std::string what{}; // who asked, for the message when the client cannot be started
 };
 
 // Parses the option string (its conversion error comes before any file is touched), writes

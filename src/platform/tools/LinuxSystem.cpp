@@ -23,6 +23,10 @@ bool ProcessStarter::Start(const StartPlan& plan) {
                                    QString::fromStdString(plan.workingDir));
 }
 
+void ProcessStarter::NotStarted(const std::string& text) {
+    m_notifier.Notify("Start fehlgeschlagen", text);
+}
+
 std::uint32_t SystemClock::Tick() {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now().time_since_epoch());

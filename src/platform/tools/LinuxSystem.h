@@ -7,10 +7,16 @@
 
 namespace tavorin {
 
-// Starts the plan detached through QProcess, in its working folder or the launcher's own.
+// Starts the plan detached through QProcess, in its working folder or the launcher's own;
+// failures reach the user through `notifier`.
 class ProcessStarter : public ProgramStarter {
 public:
+    explicit ProcessStarter(Notifier& notifier) : m_notifier(notifier) {}
     bool Start(const StartPlan& plan) override;
+    void NotStarted(const std::string& text) override;
+
+private:
+    Notifier& m_notifier;
 };
 
 // The monotonic clock; ProcessMessages serves the application's events.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,19 +18,22 @@ bool IsFile(const std::string& path, struct stat& st) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool CopyAll(int in, int out) {
+enum class CopyStep { Done, ReadFailed, WriteFailed };
+
+// On failure errno says why.
+CopyStep CopyAll(int in, int out) {
     char buf[64 * 1024];
     for (;;) {
         const ssize_t n = ::read(in, buf, sizeof buf);
         if (n == 0)
-            return true;
+            return CopyStep::Done;
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return CopyStep::ReadFailed;
         }
         if (!WriteAll(out, std::string_view(buf, static_cast<size_t>(n))))
-            return false;
+            return CopyStep::WriteFailed;
     }
 }
 
@@ -50,11 +54,17 @@ std::int64_t DiskFiles::FileAge(const std::string& path) {
     return PackFileAge(local);
 }
 
-bool DiskFiles::ReplaceWithCopy(const std::string& source, const std::string& target) {
+std::optional<CopyFailure> DiskFiles::ReplaceWithCopy(const std::string& source,
+                                                      const std::string& target) {
+    const auto failed = [](const std::string& path, int error) {
+        return std::optional<CopyFailure>(CopyFailure{path, error, {}});
+    };
     Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st {};
-    if (in.get() < 0 || fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
+    if (in.get() < 0 || fstat(in.get(), &st) != 0)
+        return failed(source, errno);
+    if (!S_ISREG(st.st_mode))
+        return failed(source, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
 
     const size_t slash = target.rfind('/');
     const std::string dir =
@@ -63,19 +73,40 @@ bool DiskFiles::ReplaceWithCopy(const std::string& source, const std::string& ta
     // Hidden, and not of the form "<set>.<ext>": a leftover never joins a configuration set.
     std::string temp = dir + "." + name + ".XXXXXX";
     Fd out(mkostemp(temp.data(), O_CLOEXEC));
-    if (out.get() < 0)
-        return false;
+    if (out.get() < 0) {
+        CopyFailure failure{dir.empty() ? "." : dir, errno, {}};
+        // Whose the folder is tells the user whom to ask.
+        struct stat folder {};
+        if ((failure.error == EACCES || failure.error == EPERM) &&
+            stat(failure.path.c_str(), &folder) == 0 && folder.st_uid != geteuid()) {
+            const passwd* pw = getpwuid(folder.st_uid);
+            failure.owner = pw && pw->pw_name ? pw->pw_name : std::to_string(folder.st_uid);
+        }
+        return failure;
+    }
 
     struct stat old {};
     const mode_t mode = stat(target.c_str(), &old) == 0 ? old.st_mode & 07777 : 0644;
-    const bool written = CopyAll(in.get(), out.get()) && fchmod(out.get(), mode) == 0 &&
-                         fsync(out.get()) == 0 && out.Close();
-    if (!written || std::rename(temp.c_str(), target.c_str()) != 0) {
+    std::optional<CopyFailure> failure;
+    switch (CopyAll(in.get(), out.get())) {
+    case CopyStep::ReadFailed:
+        failure = failed(source, errno);
+        break;
+    case CopyStep::WriteFailed:
+        failure = failed(target, errno);
+        break;
+    case CopyStep::Done:
+        if (fchmod(out.get(), mode) != 0 || fsync(out.get()) != 0 || !out.Close() ||
+            std::rename(temp.c_str(), target.c_str()) != 0)
+            failure = failed(target, errno);
+        break;
+    }
+    if (failure) {
         ::unlink(temp.c_str());
-        return false;
+        return failure;
     }
     SyncDirectory(dir);
-    return true;
+    return std::nullopt;
 }
 
 } // namespace tavorin

@@ -13,7 +13,8 @@ public:
     // The copy is written beside `target` under a hidden temporary name, flushed to the disk and
     // renamed over `target`; on any failure the temporary file is removed again. The copy takes
     // the permissions of the file it replaces (0644 for a new one).
-    bool ReplaceWithCopy(const std::string& source, const std::string& target) override;
+    std::optional<CopyFailure> ReplaceWithCopy(const std::string& source,
+                                               const std::string& target) override;
 };
 
 } // namespace tavorin

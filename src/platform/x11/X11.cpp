@@ -2,11 +2,14 @@
 #include "x11/X11.h"
 #include "x11/XcbReply.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <xcb/xcb.h>
 
 namespace tavorin {
@@ -19,12 +22,11 @@ xcb_connection_t* Connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-// Bits per pixel of the pixmap format that matches the depth of the display's own screen
-// (":0.1" is the second one).
-int X11BitsPerPixel(xcb_connection_t* conn) {
+// The display's own screen (":0.1" is the second one); null when the setup lacks it.
+const xcb_screen_t* DisplayScreen(xcb_connection_t* conn) {
     const xcb_setup_t* setup = xcb_get_setup(conn);
     if (!setup)
-        return 0;
+        return nullptr;
     char* host = nullptr;
     int display = 0;
     int screen = 0;
@@ -34,9 +36,16 @@ int X11BitsPerPixel(xcb_connection_t* conn) {
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
     for (; screen > 0 && screens.rem; --screen)
         xcb_screen_next(&screens);
-    if (!screens.rem)
+    return screens.rem ? screens.data : nullptr;
+}
+
+// Bits per pixel of the pixmap format that matches the depth of the display's own screen.
+int X11BitsPerPixel(xcb_connection_t* conn) {
+    const xcb_screen_t* screen = DisplayScreen(conn);
+    if (!screen)
         return 0;
-    const uint8_t depth = screens.data->root_depth;
+    const xcb_setup_t* setup = xcb_get_setup(conn);
+    const uint8_t depth = screen->root_depth;
     xcb_format_iterator_t it = xcb_setup_pixmap_formats_iterator(setup);
     for (; it.rem; xcb_format_next(&it))
         if (it.data->depth == depth)
@@ -78,6 +87,65 @@ void SetTaskbarText(std::uintptr_t window, const std::string& text) {
     xcb_flush(conn);
 }
 
+namespace {
+
+class UserTimeFilter : public QAbstractNativeEventFilter {
+public:
+    explicit UserTimeFilter(xcb_connection_t* conn) {
+        const char name[] = "XInputExtension";
+        const XcbReply<xcb_query_extension_reply_t> xinput(xcb_query_extension_reply(
+            conn, xcb_query_extension(conn, sizeof name - 1, name), nullptr));
+        if (xinput && xinput->present)
+            m_xinput = xinput->major_opcode;
+    }
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        switch (event->response_type & 0x7f) {
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE:
+        case XCB_BUTTON_PRESS:
+        case XCB_BUTTON_RELEASE:
+            time = reinterpret_cast<const xcb_key_press_event_t*>(event)->time;
+            break;
+        case XCB_GE_GENERIC: {
+            // Qt takes the mouse through XInput 2, whose device events carry the time after
+            // their type and device.
+            const auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+            constexpr std::uint16_t kKeyPress = 2, kButtonRelease = 5;
+            if (m_xinput && ge->extension == m_xinput && ge->event_type >= kKeyPress &&
+                ge->event_type <= kButtonRelease)
+                std::memcpy(&time, reinterpret_cast<const char*>(event) + 12, sizeof time);
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+    std::uint32_t time = 0;
+
+private:
+    std::uint8_t m_xinput = 0;
+};
+
+UserTimeFilter* g_userTime = nullptr;
+
+} // namespace
+
+void WatchUserTime() {
+    xcb_connection_t* conn = Connection();
+    if (!conn || g_userTime)
+        return;
+    g_userTime = new UserTimeFilter(conn); // lives as long as the application
+    QCoreApplication::instance()->installNativeEventFilter(g_userTime);
+}
+
+std::uint32_t LastUserTime() {
+    return g_userTime ? g_userTime->time : 0;
+}
+
 void SyncWithServer() {
     xcb_connection_t* conn = Connection();
     if (!conn)
@@ -98,6 +166,42 @@ DeviceSize RootSize(std::uintptr_t window) {
     const XcbReply<xcb_get_geometry_reply_t> root(
         xcb_get_geometry_reply(conn, xcb_get_geometry(conn, own->root), nullptr));
     return root ? DeviceSize{root->width, root->height} : DeviceSize{};
+}
+
+std::optional<DeviceRect> WorkArea() {
+    xcb_connection_t* conn = Connection();
+    const xcb_screen_t* screen = conn ? DisplayScreen(conn) : nullptr;
+    if (!screen)
+        return std::nullopt;
+    const auto cardinals = [conn, screen](const char* name, std::uint32_t count) {
+        std::vector<std::uint32_t> values;
+        const XcbReply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+            conn, xcb_intern_atom(conn, 1, static_cast<uint16_t>(std::strlen(name)), name),
+            nullptr));
+        if (!atom || atom->atom == XCB_ATOM_NONE)
+            return values;
+        const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            conn, xcb_get_property(conn, 0, screen->root, atom->atom, XCB_ATOM_CARDINAL, 0, count),
+            nullptr));
+        if (reply && reply->format == 32) {
+            const auto* data =
+                static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+            values.assign(data, data + xcb_get_property_value_length(reply.get()) / 4);
+        }
+        return values;
+    };
+    // Four numbers a desktop; a manager that keeps one area for all publishes only the first.
+    const std::vector<std::uint32_t> areas = cardinals("_NET_WORKAREA", 4 * 64);
+    const std::vector<std::uint32_t> current = cardinals("_NET_CURRENT_DESKTOP", 1);
+    std::size_t at = current.empty() ? 0 : 4 * std::size_t{current.front()};
+    if (at + 4 > areas.size())
+        at = 0;
+    if (areas.size() < 4 || areas[at + 2] == 0 || areas[at + 3] == 0)
+        return std::nullopt;
+    const auto value = [&](std::size_t i) {
+        return static_cast<int>(std::min<std::uint32_t>(areas[at + i], 1u << 30));
+    };
+    return DeviceRect{value(0), value(1), value(2), value(3)};
 }
 
 void PlaceFrame(std::uintptr_t window, int left, int top, int width, int height) {

@@ -2,6 +2,7 @@
 // What the program asks of the X server directly. Without X11 each answers as the platform
 // allows (see each function); xcb stays inside X11.cpp.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tavorin {
@@ -21,11 +22,29 @@ struct DeviceSize {
 };
 DeviceSize RootSize(std::uintptr_t window);
 
+// The part of the root window that the window manager leaves to windows, panels excluded
+// (_NET_WORKAREA for the current desktop), in the X server's own pixels. nullopt without X11
+// or when the window manager publishes none.
+struct DeviceRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+std::optional<DeviceRect> WorkArea();
+
 // Moves and sizes the top-level X11 window `window` so that its frame, the window manager's
 // border included (_NET_FRAME_EXTENTS), covers the given rectangle of the root window, in the
 // X server's own pixels. Qt places windows in scaled units, which under a scale such as 1.5
 // cannot name every pixel; this can. Does nothing without X11 or without a window.
 void PlaceFrame(std::uintptr_t window, int left, int top, int width, int height);
+
+// From the first call on, remembers the display's time of the latest key or mouse button the
+// application received, for requests the window manager grants only on behalf of the user.
+// Does nothing without X11.
+void WatchUserTime();
+// That time; 0 before any input, or without X11.
+std::uint32_t LastUserTime();
 
 // Sends what the application has asked of the X server so far and waits until the server has
 // carried it out. Qt sends its requests only when it next handles an X event, so a window

@@ -28,6 +28,7 @@ enum Atom {
     Utf8String,
     NetWmPid,
     WmState,
+    NetActiveWindow,
     // The window types of EWMH; the first one a window names that is among them counts.
     TypeFirst,
     TypeUtility = TypeFirst,
@@ -54,6 +55,7 @@ constexpr const char* kAtomNames[AtomCount] = {
     "UTF8_STRING",
     "_NET_WM_PID",
     "WM_STATE",
+    "_NET_ACTIVE_WINDOW",
     "_NET_WM_WINDOW_TYPE_UTILITY",
     "_NET_WM_WINDOW_TYPE_TOOLBAR",
     "_NET_WM_WINDOW_TYPE_MENU",
@@ -386,6 +388,37 @@ void XcbWindowList::MainWindowShown() {
     xcb_destroy_window(m->conn, m->marker);
     xcb_flush(m->conn);
     m->marker = XCB_WINDOW_NONE;
+}
+
+void XcbWindowList::Activate(std::uint32_t wnd, std::uint32_t userTime) {
+    if (!m->conn || !wnd)
+        return;
+    xcb_connection_t* conn = m->conn;
+    const auto manager =
+        GetProperty(conn, xcb_get_property(conn, 0, m->root, m->atoms[NetSupportingWmCheck],
+                                           XCB_ATOM_WINDOW, 0, 1));
+    if (manager && manager->type != XCB_ATOM_NONE && xcb_get_property_value_length(manager.get())) {
+        // Asked of the window manager as an application acting on the user's input at
+        // `userTime`; managers refuse requests that carry no recent user time.
+        xcb_client_message_event_t request{};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = wnd;
+        request.type = m->atoms[NetActiveWindow];
+        request.data.data32[0] = 1;
+        request.data.data32[1] = userTime;
+        xcb_send_event(conn, 0, m->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&request));
+    } else {
+        // Without a manager the window is raised and given the keyboard directly.
+        const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(conn, wnd, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_set_input_focus(conn, XCB_INPUT_FOCUS_POINTER_ROOT, wnd,
+                            userTime ? userTime : XCB_CURRENT_TIME);
+    }
+    // On the server before the program ends.
+    Get(conn, xcb_get_input_focus(conn), &xcb_get_input_focus_reply);
 }
 
 bool XcbWindowList::ClaimSessionLock(const std::string&) {

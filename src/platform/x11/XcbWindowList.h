@@ -26,6 +26,8 @@ public:
     // when the check runs.
     void PresentInstance() override;
     void MainWindowShown() override;
+    // _NET_ACTIVE_WINDOW to the window manager; without one, raises the window and focuses it.
+    void Activate(std::uint32_t wnd, std::uint32_t userTime) override;
     bool ClaimSessionLock(const std::string& name) override;
 
 private:

@@ -20,8 +20,10 @@ void Tfappinfo::FormCreate() {
 
 void Tfappinfo::AppInfoAfterUpdateList(TAppInfo& sender) {
     TAppWindowCollection& list = sender.AppWindows();
-    for (int i = 0; i < list.Count(); ++i)
+    for (int i = 0; i < list.Count(); ++i) {
         FExeNames.push_back(LowerAscii(FileNameOf(list.Items(i).ExePath())));
+        m_listedWindows.push_back(list.Items(i).Wnd());
+    }
 }
 
 // Nothing may rebuild the list between its one rebuild at creation and the count: FExeNames
@@ -33,6 +35,11 @@ bool Tfappinfo::AlreadyRunning() {
     const std::string own = LowerAscii(FileNameOf(m_windows.OwnProgramFile()));
     // An unreadable path never counts, not even when the own one cannot be read.
     const auto n = own.empty() ? 0 : std::count(FExeNames.begin(), FExeNames.end(), own);
+    // The display lists windows in the order they came: the running instance's before the one
+    // this instance presents for the check.
+    if (n > 1)
+        m_runningWindow = m_listedWindows[static_cast<size_t>(
+            std::find(FExeNames.begin(), FExeNames.end(), own) - FExeNames.begin())];
     FAppInfo.reset();
     const bool lockedOut = !m_windows.ClaimSessionLock(own);
     return n > 1 || lockedOut;

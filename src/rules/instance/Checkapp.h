@@ -25,6 +25,9 @@ public:
     // After a pause of 1000 ms that handles no events: true when another instance of this
     // program file name runs. Once only: it releases the window list.
     bool AlreadyRunning();
+    // After AlreadyRunning said true: the listed window of the instance that ran first, to
+    // bring to the front; 0 where windows are not listed.
+    std::uint32_t RunningWindow() const { return m_runningWindow; }
 
     std::unique_ptr<TAppInfo> FAppInfo;
     // The lower-cased file name of each listed window's program ("" when unreadable), in the
@@ -37,6 +40,8 @@ private:
 
     WindowList& m_windows;
     Clock& m_clock;
+    std::vector<std::uint32_t> m_listedWindows; // beside FExeNames
+    std::uint32_t m_runningWindow = 0;
 };
 
 } // namespace tavorin

@@ -37,6 +37,10 @@ public:
     virtual void PresentInstance() = 0;
     // The main window is on the screen and is the instance's listed window from now on.
     virtual void MainWindowShown() = 0;
+    // Brings the listed window `wnd` of another instance to the front, on behalf of the user's
+    // input at `userTime` (the display's time of a key or click; 0 unknown). Does nothing
+    // where windows cannot be listed.
+    virtual void Activate(std::uint32_t wnd, std::uint32_t userTime) = 0;
     // Where no windows can be listed, a lock for the session, keyed by the lower-cased program
     // file name `name`, stands in for them: takes it for the rest of this program's life and
     // returns false when another instance holds it. True where windows are listed.

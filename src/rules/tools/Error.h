@@ -16,6 +16,9 @@ public:
     SilentAbort() : Error("Operation abgebrochen") {}
 };
 
+// The reason for a failed file operation, as the system's error number gives it, in German.
+std::string FileErrorText(int error);
+
 // The text of the standard error box: a full stop is added when the last character's code is
 // above that of ".". Multi-byte UTF-8 characters count as above.
 std::string WithFullStop(const std::string& text);

@@ -130,15 +130,20 @@ std::string FindOnPath(const std::string& name) {
 
 namespace {
 
-void SayFailed(std::string_view what, const std::string& file, const char* reason) {
-    std::fprintf(stderr, "tavorin: %.*s%s'%s' %s\n", static_cast<int>(what.size()), what.data(),
-                 what.empty() ? "" : ": ", file.c_str(), reason);
+void SayFailed(ProgramStarter& starter, std::string_view what, const std::string& file,
+               const char* reason) {
+    std::string text(what);
+    if (!text.empty())
+        text += ": ";
+    text += "'" + file + "' " + reason;
+    std::fprintf(stderr, "tavorin: %s\n", text.c_str());
+    starter.NotStarted(text);
 }
 
 } // namespace
 
-void ReportNotStarted(const std::string& file, std::string_view what) {
-    SayFailed(what, file, "konnte nicht gestartet werden");
+void ReportNotStarted(ProgramStarter& starter, const std::string& file, std::string_view what) {
+    SayFailed(starter, what, file, "konnte nicht gestartet werden");
 }
 
 void RunWithParams(ProgramStarter& starter, const std::string& file, const std::string& params,
@@ -147,13 +152,13 @@ void RunWithParams(ProgramStarter& starter, const std::string& file, const std::
         return;
     const std::optional<StartPlan> plan = PlanOpen(file, params, FindOnPath);
     if (!plan)
-        SayFailed(what, file, "nicht gefunden");
+        SayFailed(starter, what, file, "nicht gefunden");
     else if (!starter.Start(*plan))
-        ReportNotStarted(file, what);
+        ReportNotStarted(starter, file, what);
 }
 
-void RunFile(ProgramStarter& starter, const std::string& file) {
-    RunWithParams(starter, file, {});
+void RunFile(ProgramStarter& starter, const std::string& file, std::string_view what) {
+    RunWithParams(starter, file, {}, what);
 }
 
 } // namespace tavorin

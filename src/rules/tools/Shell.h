@@ -32,18 +32,18 @@ std::optional<StartPlan> PlanOpen(const std::string& file, const std::string& pa
 // entry holding an executable file of that name; empty for none.
 std::string FindOnPath(const std::string& name);
 
-// The line on standard error for a program whose start failed, beginning with `what` (which
-// entry asked) when given.
-void ReportNotStarted(const std::string& file, std::string_view what = {});
+// Says that `file` could not be started, beginning with `what` (which entry asked) when given:
+// one line on standard error, and the same text to the user through the starter.
+void ReportNotStarted(ProgramStarter& starter, const std::string& file, std::string_view what = {});
 
 // Opens `file` with the parameter string `params` through `starter`, in the launcher's own
-// folder. Nothing is reported to the user; a start that fails (nothing found to open, or the
-// start itself failed) writes one line to standard error, beginning with `what` (which entry
-// asked) when given. An empty `file` does nothing.
+// folder. A start that fails (nothing found to open, or the start itself failed) writes one
+// line to standard error, beginning with `what` (which entry asked) when given, and tells the
+// user the same through the starter. An empty `file` does nothing.
 void RunWithParams(ProgramStarter& starter, const std::string& file, const std::string& params,
                    std::string_view what = {});
 
 // RunWithParams without parameters.
-void RunFile(ProgramStarter& starter, const std::string& file);
+void RunFile(ProgramStarter& starter, const std::string& file, std::string_view what = {});
 
 } // namespace tavorin

@@ -26,6 +26,18 @@ public:
     virtual ~ProgramStarter() = default;
     // False when the program could not be started.
     virtual bool Start(const StartPlan& plan) = 0;
+    // Tells the user that a start failed; `text` (German, UTF-8) names what and why. The
+    // launcher has often closed its window by then, so this is the only place it shows.
+    virtual void NotStarted(const std::string& text) = 0;
+};
+
+// Desktop notifications: what a person must learn when no window of the program shows it.
+class Notifier {
+public:
+    virtual ~Notifier() = default;
+    // Shows `summary` and `body` (UTF-8) and returns once the desktop has taken them, so that
+    // the program may end right after; false when no notification service took them.
+    virtual bool Notify(const std::string& summary, const std::string& body) = 0;
 };
 
 // Time as the program sees it.

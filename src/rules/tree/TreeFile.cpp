@@ -115,7 +115,7 @@ void SortTree(std::vector<TreeFolder>& folders) {
 }
 
 WindowPlacement PlaceWindow(std::int32_t widthValue, bool hasTabs, double dpi, int screenWidth,
-                            int screenHeight) {
+                            int screenHeight, std::optional<ScreenArea> workArea) {
     std::int64_t width = std::int64_t{widthValue} + 20;
     if (hasTabs)
         width += 30;
@@ -130,6 +130,22 @@ WindowPlacement PlaceWindow(std::int32_t widthValue, bool hasTabs, double dpi, i
     p.top = 0;
     p.gordpLeft = p.width - 38;
     p.rdphostWidth = p.width - 70;
+    // Only the part of the work area that lies on the screen counts.
+    if (workArea) {
+        const int left = std::max(workArea->left, 0);
+        const int top = std::max(workArea->top, 0);
+        const int right = static_cast<int>(
+            std::min<std::int64_t>(std::int64_t{workArea->left} + workArea->width, screenWidth));
+        const int bottom = static_cast<int>(
+            std::min<std::int64_t>(std::int64_t{workArea->top} + workArea->height, screenHeight));
+        const bool smaller = left > 0 || top > 0 || right < screenWidth || bottom < screenHeight;
+        if (smaller && right > left && bottom > top) {
+            p.left = right - p.width;
+            p.top = top;
+            p.height = bottom - top;
+            p.inWorkArea = true;
+        }
+    }
     return p;
 }
 

@@ -55,18 +55,31 @@ TreeFileContent LoadTreeFile(const std::string& path);
 // Equal captions keep their order.
 void SortTree(std::vector<TreeFolder>& folders);
 
-// Where the Config section puts the window on a screen of the given size.
+// A rectangle relative to the screen's top left corner.
+struct ScreenArea {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const ScreenArea&) const = default;
+};
+
+// Where the Config section puts the window on a screen of the given size: at the right edge,
+// as tall as the screen less 30 pixels (room for a taskbar). Where the desktop reports a work
+// area (`workArea`, the screen less its panels) smaller than the screen, the window fills the
+// work area's height at the work area's right edge instead, wherever the panels sit.
 struct WindowPlacement {
     int left = 0;
     int top = 0;
     int width = 0;
     int height = 0;
-    int gordpLeft = 0;    // connect button, relative to the TS box
-    int rdphostWidth = 0; // host box
+    int gordpLeft = 0;       // connect button, relative to the TS box
+    int rdphostWidth = 0;    // host box
+    bool inWorkArea = false; // placed by the work area rather than by the screen
     bool operator==(const WindowPlacement&) const = default;
 };
 WindowPlacement PlaceWindow(std::int32_t widthValue, bool hasTabs, double dpi, int screenWidth,
-                            int screenHeight);
+                            int screenHeight, std::optional<ScreenArea> workArea = std::nullopt);
 
 // Where a window placed at `left`, `top` with the given size stands on a screen of the given
 // size: where it was when it lies on the screen, otherwise moved just enough to lie on it (one

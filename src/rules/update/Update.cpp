@@ -1,5 +1,6 @@
 #include "update/Update.h"
 
+#include "tools/Error.h"
 #include "tools/Shell.h"
 
 namespace tavorin {
@@ -16,6 +17,15 @@ std::int64_t PackFileAge(const std::tm& local) {
                                static_cast<std::uint32_t>(local.tm_min) << 5 |
                                static_cast<std::uint32_t>(local.tm_sec / 2);
     return static_cast<std::int64_t>(date << 16 | time);
+}
+
+std::string CopyFailureText(const CopyFailure& failure) {
+    std::string text = failure.path + ": " + FileErrorText(failure.error);
+    if (failure.owner == "root")
+        text += " (der Ordner gehört dem Administrator; nur er kann die Konfiguration hier ändern)";
+    else if (!failure.owner.empty())
+        text += " (der Ordner gehört " + failure.owner + ")";
+    return text;
 }
 
 bool EnsureUpdateDir(UserDialogs& dialogs, std::string& updateDir) {
@@ -52,7 +62,7 @@ AfterUpdate UpdateProgram(UpdateEnv& env, const std::string& updateDir,
                              "Tavorin-Datei. Soll diese jetzt aktualisiert werden?"))
         return AfterUpdate::Nothing;
     RunWithParams(env.starter, updateDir + kUpdaterFile,
-                  ProgramUpdateParams(updateDir, programFile, configName));
+                  ProgramUpdateParams(updateDir, programFile, configName), "Aktualisierung");
     return AfterUpdate::End;
 }
 
@@ -66,8 +76,8 @@ AfterUpdate UpdateConfiguration(UpdateEnv& env, const std::string& updateDir,
     }
     if (!env.dialogs.Confirm("Soll die Konfiguration von \"" + updateDir + "\" gelesen werden?"))
         return AfterUpdate::Nothing;
-    if (!env.files.ReplaceWithCopy(source, dataDir + configName))
-        env.dialogs.MessageBox(env.title, "Kopieren fehlgeschlagen");
+    if (const auto failure = env.files.ReplaceWithCopy(source, dataDir + configName))
+        env.dialogs.MessageBox(env.title, "Kopieren fehlgeschlagen: " + CopyFailureText(*failure));
     return AfterUpdate::ReloadTree;
 }
 
@@ -78,13 +88,13 @@ AfterUpdate EditServerFile(UpdateEnv& env, const std::string& updateDir,
         env.dialogs.MessageBox(env.title, "Konnte Datei " + serverFile + " nicht finden!");
         return AfterUpdate::Nothing;
     }
-    RunWithParams(env.starter, updateDir + "/" + kEditorFile, configName);
+    RunWithParams(env.starter, updateDir + "/" + kEditorFile, configName, "Editor");
     return AfterUpdate::End;
 }
 
 AfterUpdate EditLocalFile(ProgramStarter& starter, const std::string& programDir,
                           const std::string& configName) {
-    RunWithParams(starter, programDir + kEditorFile, configName);
+    RunWithParams(starter, programDir + kEditorFile, configName, "Editor");
     return AfterUpdate::End;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 
 namespace tavorin {
@@ -14,6 +15,15 @@ namespace tavorin {
 inline constexpr const char* kProgramFile = "tavorin";
 inline constexpr const char* kUpdaterFile = "simpleupdate";
 inline constexpr const char* kEditorFile = "settavorin";
+
+// Why a copy failed: the file or folder where it failed, the system's error number there, and
+// for a folder the user may not write to, its owner's login name.
+struct CopyFailure {
+    std::string path;
+    int error = 0;
+    std::string owner;
+    bool operator==(const CopyFailure&) const = default;
+};
 
 // What the update commands ask of the file system.
 class UpdateFiles {
@@ -24,9 +34,16 @@ public:
     // The modification time as PackFileAge gives it; -1 for a missing file or a directory.
     virtual std::int64_t FileAge(const std::string& path) = 0;
     // Puts a copy of `source` in the place of `target`: either `target` then holds the whole
-    // copy, or it is left as it was (also when it did not exist). False when it is left.
-    virtual bool ReplaceWithCopy(const std::string& source, const std::string& target) = 0;
+    // copy, or it is left as it was (also when it did not exist). nullopt when the copy is in
+    // place, else why it is not.
+    virtual std::optional<CopyFailure> ReplaceWithCopy(const std::string& source,
+                                                       const std::string& target) = 0;
 };
+
+// The text after "Kopieren fehlgeschlagen: ": the place and the reason, and for a folder the
+// user may not write to, whose it is (on a packaged install the sets belong to the
+// administrator).
+std::string CopyFailureText(const CopyFailure& failure);
 
 // A local time packed into the file-system date stamp: the date (years since 1980, month, day)
 // in the upper 16 bits, the time (hours, minutes, seconds halved) in the lower, so that later

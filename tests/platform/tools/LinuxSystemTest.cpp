@@ -1,5 +1,6 @@
 // The real system implementations: real processes, the real clock, the real names.
 #include "tools/LinuxSystem.h"
+#include "support/Fakes.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
@@ -31,16 +32,23 @@ TEST(ProcessStarter, StartsDetachedWithArgumentsAsGivenInTheWorkingFolder) {
     fs::permissions(prog, fs::perms::owner_all);
     fs::create_directory(dir / "work");
 
-    ProcessStarter starter;
+    test::RecordingNotifier notifier;
+    ProcessStarter starter(notifier);
     ASSERT_TRUE(starter.Start({prog, {"eins", "zwei drei", "$HOME;x"}, dir / "work"}));
     EXPECT_EQ(AwaitFile(out), dir / "work" + "\neins\nzwei drei\n$HOME;x\n");
 }
 
 TEST(ProcessStarter, AStartThatCannotHappenSaysSo) {
     test::TempDir dir;
-    ProcessStarter starter;
+    test::RecordingNotifier notifier;
+    ProcessStarter starter(notifier);
     EXPECT_FALSE(starter.Start({dir / "fehlt", {}, ""}));
     EXPECT_TRUE(starter.Start({"/bin/true", {}, ""}));
+    // What the user is told goes out as a notification.
+    starter.NotStarted("Eintrag 'Rechner': 'fehlt' nicht gefunden");
+    EXPECT_EQ(notifier.shown,
+              std::vector<std::string>{
+                  "Start fehlgeschlagen: Eintrag 'Rechner': 'fehlt' nicht gefunden"});
 }
 
 TEST(SystemClock, SleepBlocksForAtLeastTheTime) {

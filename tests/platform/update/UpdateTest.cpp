@@ -208,7 +208,8 @@ TEST_F(UpdateCommands, ConfigurationCopyThatFailsKeepsTheOldFile) {
     UpdateEnv e{files, sys.starter, vanishing, "Titel"};
     EXPECT_EQ(UpdateConfiguration(e, upd, dataDir, "tavorin.ini"), AfterUpdate::ReloadTree);
     ASSERT_EQ(vanishing.shown.size(), 2u);
-    EXPECT_EQ(vanishing.shown[1], Message("Kopieren fehlgeschlagen")[0]);
+    EXPECT_EQ(vanishing.shown[1],
+              Message("Kopieren fehlgeschlagen: " + upd + "tavorin.ini: nicht vorhanden")[0]);
     EXPECT_EQ(test::TempDir::Read(local), "[A]\nRoot=lokal\n");
 }
 
@@ -217,26 +218,29 @@ TEST_F(UpdateCommands, ReplaceWithCopyIsAllOrNothing) {
     for (size_t i = 0; i < big.size(); ++i)
         big[i] = static_cast<char>(i * 7 + i / 251);
     const std::string source = dir.Write("quelle.ini", big);
-    ASSERT_TRUE(files.ReplaceWithCopy(source, local));
+    ASSERT_EQ(files.ReplaceWithCopy(source, local), std::nullopt);
     EXPECT_EQ(test::TempDir::Read(local), big);
     // An update directory that is the data folder itself copies the file onto itself.
-    ASSERT_TRUE(files.ReplaceWithCopy(local, local));
+    ASSERT_EQ(files.ReplaceWithCopy(local, local), std::nullopt);
     EXPECT_EQ(test::TempDir::Read(local), big);
 
     // Sources that cannot be copied, a target that cannot be replaced: nothing changes and
     // nothing is left behind.
     fs::create_directory(dataDir + "ordner.ini");
     dir.Write("programm/daten/ordner.ini/drin", "x");
+    // Each says where and why.
     struct Case {
         std::string source, target;
+        CopyFailure failure;
     };
     for (const Case& c : {
-             Case{dir / "fehlt.ini", local},
-             Case{upd, local},
-             Case{source, dataDir + "ordner.ini"},
-             Case{source, dir / "keinordner/tavorin.ini"},
+             Case{dir / "fehlt.ini", local, {dir / "fehlt.ini", ENOENT, ""}},
+             Case{upd, local, {upd, EISDIR, ""}},
+             Case{source, dataDir + "ordner.ini", {dataDir + "ordner.ini", EISDIR, ""}},
+             Case{source, dir / "keinordner/tavorin.ini", {dir / "keinordner/", ENOENT, ""}},
          }) {
-        EXPECT_FALSE(files.ReplaceWithCopy(c.source, c.target)) << c.source << " " << c.target;
+        EXPECT_EQ(files.ReplaceWithCopy(c.source, c.target), c.failure)
+            << c.source << " " << c.target;
         EXPECT_EQ(test::TempDir::Read(local), big);
         EXPECT_EQ(Names(dataDir), (std::vector<std::string>{"ordner.ini", "tavorin.ini"}));
         EXPECT_EQ(Names(dataDir + "ordner.ini"), std::vector<std::string>{"drin"});

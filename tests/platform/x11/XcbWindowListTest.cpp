@@ -31,6 +31,7 @@ public:
     void PresentInstance() override {}
     void MainWindowShown() override {}
     bool ClaimSessionLock(const std::string&) override { return true; }
+    void Activate(std::uint32_t, std::uint32_t) override {}
 
     XcbWindowList real;
     int lookups = 0;
@@ -158,6 +159,42 @@ TEST_F(AppWindows, UnderAWindowManagerItsClientListThenTheWindowsItLeavesAlone) 
 
 // Before its main window is mapped, an instance presents a window of its own, which the window
 // manager leaves alone: listed at once, with and without a manager.
+// Bringing the running instance to the front: a window manager gets _NET_ACTIVE_WINDOW for the
+// window, from an application, with the user's time; without one the window takes the
+// keyboard itself.
+TEST_F(AppWindows, ActivateAsksTheWindowManagerWithTheUsersTime) {
+    const auto running = x.Make({.wmName = "läuft"});
+    {
+        FakeWindowManager wm(x);
+        const uint32_t redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+        xcb_change_window_attributes(x.conn(), x.root(), XCB_CW_EVENT_MASK, &redirect);
+        x.Sync();
+        list.real.Activate(running, 4711);
+        // Activate waits until the server has it, so the request is queued here by now.
+        XcbReply<xcb_generic_event_t> event;
+        do
+            event.reset(xcb_wait_for_event(x.conn()));
+        while (event && (event->response_type & 0x7f) != XCB_CLIENT_MESSAGE);
+        const uint32_t none = 0;
+        xcb_change_window_attributes(x.conn(), x.root(), XCB_CW_EVENT_MASK, &none);
+        ASSERT_TRUE(event);
+        const auto* request = reinterpret_cast<const xcb_client_message_event_t*>(event.get());
+        EXPECT_EQ(request->type, x.Atom("_NET_ACTIVE_WINDOW"));
+        EXPECT_EQ(request->window, running);
+        EXPECT_EQ(request->format, 32);
+        EXPECT_EQ(request->data.data32[0], 1u); // an application
+        EXPECT_EQ(request->data.data32[1], 4711u);
+    }
+    const auto other = x.Make({.wmName = "davor"});
+    xcb_set_input_focus(x.conn(), XCB_INPUT_FOCUS_POINTER_ROOT, other, XCB_CURRENT_TIME);
+    x.Sync();
+    list.real.Activate(running, 0);
+    const XcbReply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(x.conn(), xcb_get_input_focus(x.conn()), nullptr));
+    ASSERT_TRUE(focus);
+    EXPECT_EQ(focus->focus, running);
+}
+
 TEST_F(AppWindows, APresentedInstanceIsListedUntilItsMainWindowIsShown) {
     for (bool managed : {false, true}) {
         SCOPED_TRACE(managed ? "under a window manager" : "without one");

@@ -50,6 +50,16 @@ TEST_F(Check, CountsProgramFileNamesOfListedWindows) {
     }
 }
 
+// The window to bring to the front is the running instance's, listed before the one this
+// instance presents.
+TEST_F(Check, NamesTheRunningInstancesWindow) {
+    Other(2, "/usr/bin/editor");
+    Other(3, "/home/anna/tavorin");
+    Tfappinfo fappinfo(list, clock);
+    ASSERT_TRUE(fappinfo.AlreadyRunning());
+    EXPECT_EQ(fappinfo.RunningWindow(), 103u);
+}
+
 TEST_F(Check, TakesTheListOnceBeforeItsPauseAndNotesEveryName) {
     Other(2, "/usr/bin/Editor");
     Other(3, ""); // another user's process

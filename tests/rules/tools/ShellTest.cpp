@@ -123,7 +123,7 @@ TEST_F(ShellDir, RunWithParamsHandsThePlanToTheStarter) {
                                                        {"xdg-open", {dir}}}));
 }
 
-TEST_F(ShellDir, EveryFailedStartWritesOneLineWithWhoAskedAndWhy) {
+TEST_F(ShellDir, EveryFailedStartTellsTheUserAndWritesOneLineWithWhoAskedAndWhy) {
     const std::string prog = MakeScript("prog", "");
     struct Case {
         std::string file;
@@ -143,6 +143,11 @@ TEST_F(ShellDir, EveryFailedStartWritesOneLineWithWhoAskedAndWhy) {
         ::testing::internal::CaptureStderr();
         RunWithParams(starter, c.file, "", c.what);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line) << c.file;
+        // The user is told the same, without the program's name in front.
+        const std::vector<std::string> told =
+            c.line.empty() ? std::vector<std::string>{}
+                           : std::vector<std::string>{c.line.substr(9, c.line.size() - 10)};
+        EXPECT_EQ(starter.notStarted, told) << c.file;
     }
 }
 

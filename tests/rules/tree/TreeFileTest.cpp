@@ -241,6 +241,34 @@ TEST(WindowPlacement, WidthFromConfigTabsAndDpi) {
     }
 }
 
+// Panels at any edge: the window fills the work area's height at its right edge; a work area
+// as large as the screen (a window manager without panels) or none leaves the screen rule.
+TEST(WindowPlacement, AWorkAreaSmallerThanTheScreenTakesThePanelsPlace) {
+    struct Case {
+        const char* panel;
+        std::optional<ScreenArea> workArea;
+        int left, top, height;
+    };
+    for (const Case& c : {
+             Case{"none reported", std::nullopt, 1800, 0, 1050},
+             Case{"whole screen", ScreenArea{0, 0, 1920, 1080}, 1800, 0, 1050},
+             Case{"bottom", ScreenArea{0, 0, 1920, 1040}, 1800, 0, 1040},
+             Case{"top", ScreenArea{0, 28, 1920, 1052}, 1800, 28, 1052},
+             Case{"right", ScreenArea{0, 0, 1856, 1080}, 1736, 0, 1080},
+             Case{"left and bottom", ScreenArea{64, 0, 1856, 1040}, 1800, 0, 1040},
+             // spanning a second screen beside this one: only this screen's part counts
+             Case{"wider than the screen", ScreenArea{0, 0, 3840, 1040}, 1800, 0, 1040},
+             Case{"empty", ScreenArea{0, 0, 0, 0}, 1800, 0, 1050},
+         }) {
+        const WindowPlacement p = PlaceWindow(100, false, 96, 1920, 1080, c.workArea);
+        EXPECT_EQ(p.width, 120) << c.panel;
+        EXPECT_EQ(p.left, c.left) << c.panel;
+        EXPECT_EQ(p.top, c.top) << c.panel;
+        EXPECT_EQ(p.height, c.height) << c.panel;
+        EXPECT_EQ(p.inWorkArea, c.height != 1050) << c.panel;
+    }
+}
+
 TEST(WindowPlacement, ADesignPlaceOffTheScreenMovesJustEnough) {
     struct Case {
         int left, top, screenWidth, screenHeight;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace tavorin {
 namespace {
 
@@ -79,6 +81,29 @@ TEST(UpdateDir, AskedForWhenEmptyAndEndsInASlash) {
             {"directory", "Updateverzeichnis", "Updateverzeichnis"}};
         EXPECT_EQ(dialogs.shown, c.asked ? browser : decltype(browser){}) << c.before;
     }
+}
+
+// After "Kopieren fehlgeschlagen: ": where, why, and whose a folder is that the user may not
+// change.
+TEST(CopyFailure, SaysWhereWhyAndWhoseTheFolderIs) {
+    struct Case {
+        CopyFailure failure;
+        std::string text;
+    };
+    for (const Case& c : {
+             Case{{"/etc/tavorin/", EACCES, "root"},
+                  "/etc/tavorin/: keine Berechtigung (der Ordner gehört dem Administrator; nur er "
+                  "kann die Konfiguration hier ändern)"},
+             Case{{"/srv/sets/", EPERM, "anna"},
+                  "/srv/sets/: keine Berechtigung (der Ordner gehört anna)"},
+             Case{{"/mnt/upd/tavorin.ini", ENOENT, ""}, "/mnt/upd/tavorin.ini: nicht vorhanden"},
+             Case{{"/home/u/daten/tavorin.ini", ENOSPC, ""},
+                  "/home/u/daten/tavorin.ini: kein Platz mehr auf dem Datenträger"},
+             Case{{"/mnt/upd/tavorin.ini", EHOSTDOWN, ""},
+                  "/mnt/upd/tavorin.ini: Netzwerkverbindung unterbrochen"},
+             Case{{"/x", 9999, ""}, "/x: Systemfehler 9999"},
+         })
+        EXPECT_EQ(CopyFailureText(c.failure), c.text);
 }
 
 TEST(VersionInfo, ThreeLinesWithTheBuildsTextsOrEmptyOnes) {
