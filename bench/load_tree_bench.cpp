@@ -283,8 +283,8 @@ public:
     tavorin::TFMain window;
 };
 
-// The first letter after the set was loaded: every caption is folded once, then nearly every
-// row is hidden or shown.
+// The first letter of a find: nearly every row is hidden or shown. After a load (argument 0)
+// every caption is folded first; in later finds (argument 1) the folded captions are kept.
 void BM_FindFirstLetter(benchmark::State& state) {
     FindWindow w;
     if (!w.Loaded()) {
@@ -297,7 +297,8 @@ void BM_FindFirstLetter(benchmark::State& state) {
         w.Key(letters.at(static_cast<qsizetype>(n++ % static_cast<size_t>(letters.size()))));
         state.PauseTiming();
         w.Esc();
-        w.window.Suche->Forget(); // as after a load: nothing folded yet
+        if (state.range(0) == 0)
+            w.window.Suche->Forget(); // as after a load: nothing folded yet
         state.ResumeTiming();
     }
 }
@@ -385,6 +386,8 @@ BENCHMARK(BM_SortTree)
     ->DisplayAggregatesOnly(true);
 
 BENCHMARK(BM_FindFirstLetter)
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(10)

@@ -12,26 +12,35 @@ constexpr char kLatin1Base[64 + 1] = "aaaaaa\0ceeeeiiii\0nooooo\0\0uuuuy\0\0" //
 } // namespace
 
 QString FoldForFind(const QString& text) {
-    // Nearly every caption is Latin-1, German umlauts and all: folded by the table.
-    QString out;
-    out.reserve(text.size() + 2);
+    // Nearly every caption is Latin-1, German umlauts and all: folded by the table, written
+    // straight into the result (at most two characters for one, "ß").
+    QString out(text.size() * 2, Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    const char16_t* const start = to;
+    bool latin1 = true;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u < 0x80) {
-            out += QChar(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
+            *to++ = u >= 'A' && u <= 'Z' ? char16_t(u + ('a' - 'A')) : u;
         } else if (u == 0xDF) {
-            out += QStringLiteral("ss");
+            *to++ = 's';
+            *to++ = 's';
         } else if (u >= 0xC0 && u <= 0xFF && kLatin1Base[u - 0xC0]) {
-            out += QLatin1Char(kLatin1Base[u - 0xC0]);
+            *to++ = char16_t(kLatin1Base[u - 0xC0]);
         } else if (u <= 0xFF) {
-            out += c.toCaseFolded();
+            *to++ = c.toCaseFolded().unicode();
+        } else if ((u >= 0x2012 && u <= 0x2015) || (u >= 0x2018 && u <= 0x201F)) {
+            *to++ = u; // dashes and quotes, which have no other form
         } else {
-            out.clear();
-            break; // beyond Latin-1: the general way below
+            latin1 = false; // beyond Latin-1: the general way below
+            break;
         }
     }
-    if (!out.isEmpty() || text.isEmpty())
+    if (latin1) {
+        out.truncate(to - start);
         return out;
+    }
+    out.clear();
     // Compatibility decomposition splits "ü" into "u" and its diaeresis (and "ﬁ" into "fi"),
     // so dropping the marks leaves the base letters.
     const QString decomposed = text.normalized(QString::NormalizationForm_KD);

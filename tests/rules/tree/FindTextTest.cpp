@@ -27,6 +27,8 @@ TEST(FindText, WhatATypedTextFinds) {
         {"Büro", "buero", false},                     // "ue" is not an umlaut
         {"Telefonliste", "liste2", false},
         {"", "a", false},
+        {"Plan – Entwurf", "plan – ENTWURF", true},
+        {"Ärztliche Bescheinigung ﬁnden", "arztliche bescheinigung finden", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CaptionFound(FoldForFind(QString::fromUtf8(c.caption)),
