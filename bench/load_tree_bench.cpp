@@ -1,12 +1,15 @@
 // Loading a large configuration set into the tree: 3 files x 26 folders x 400 entries, with
-// German captions in random order, read, sorted and shown by the real loader.
+// German captions in random order, read, sorted and shown by the real loader; and finding
+// entries in it by typing.
 #include "Application.h"
 #include "TFMain.h"
+#include "TreeFind.h"
 #include "support/FakeSystem.h"
 #include "tree/ConfigSets.h"
 #include "tree/TreeFile.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -254,6 +257,89 @@ void BM_SortTree(benchmark::State& state) {
     }
 }
 
+// Type to find on the large set: one key stroke in the shown tree, until the tree is laid out
+// and painted again. The window is shown on the offscreen platform, so the paint is real.
+class FindWindow {
+public:
+    FindWindow() : window(sys.system, {}, set.ProgramDir().toStdString()) {
+        window.show();
+        QCoreApplication::processEvents();
+    }
+    void Key(const QString& text, int key = 0) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(window.Tree, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(window.Tree, &release);
+        QCoreApplication::processEvents();
+    }
+    void Esc() { Key(QStringLiteral("\x1b"), Qt::Key_Escape); }
+    bool Loaded() const {
+        return sys.dialogs.shown.empty() &&
+               CountEntries(*window.Tree) == kFiles * kFolders * kEntries;
+    }
+
+    const LargeSet set;
+    tavorin::test::FakeSystem sys;
+    tavorin::TFMain window;
+};
+
+// The first letter of a find: nearly every row is hidden or shown. After a load (argument 0)
+// every caption is folded first; in later finds (argument 1) the folded captions are kept.
+void BM_FindFirstLetter(benchmark::State& state) {
+    FindWindow w;
+    if (!w.Loaded()) {
+        state.SkipWithError("the generated set did not load completely");
+        return;
+    }
+    const QString letters = QStringLiteral("bkmsüa");
+    size_t n = 0;
+    for (auto _ : state) {
+        w.Key(letters.at(static_cast<qsizetype>(n++ % static_cast<size_t>(letters.size()))));
+        state.PauseTiming();
+        w.Esc();
+        if (state.range(0) == 0)
+            w.window.Suche->Forget(); // as after a load: nothing folded yet
+        state.ResumeTiming();
+    }
+}
+
+// The following letters of a word, one stroke each: "b", then "ü", "r", "o".
+void BM_FindNextLetter(benchmark::State& state) {
+    FindWindow w;
+    if (!w.Loaded()) {
+        state.SkipWithError("the generated set did not load completely");
+        return;
+    }
+    const QString word = QStringLiteral("büro");
+    qsizetype at = 1;
+    w.Key(word.left(1));
+    for (auto _ : state) {
+        w.Key(word.at(at));
+        if (++at == word.size()) {
+            state.PauseTiming();
+            w.Esc();
+            w.Key(word.left(1));
+            at = 1;
+            state.ResumeTiming();
+        }
+    }
+}
+
+// Esc after one letter: the whole tree back, its folders as they were.
+void BM_FindEsc(benchmark::State& state) {
+    FindWindow w;
+    if (!w.Loaded()) {
+        state.SkipWithError("the generated set did not load completely");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.Key(QStringLiteral("k"));
+        state.ResumeTiming();
+        w.Esc();
+    }
+}
+
 // Reading one tree file of state.range(0) bytes: ordinary entries with, every tenth one, a
 // 10,000-character parameter string, in CR LF lines. The fitted complexity shows that the
 // time grows linearly with the size.
@@ -294,6 +380,24 @@ BENCHMARK(BM_ReadFiles)
     ->Repetitions(10)
     ->DisplayAggregatesOnly(true);
 BENCHMARK(BM_SortTree)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(10)
+    ->DisplayAggregatesOnly(true);
+
+BENCHMARK(BM_FindFirstLetter)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(10)
+    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_FindNextLetter)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(10)
+    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_FindEsc)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(10)

@@ -1,16 +1,20 @@
 #include "QtDialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tavorin {
 
@@ -42,12 +46,27 @@ bool QtDialogs::Confirm(const std::string& text) {
 
 bool QtDialogs::InputQuery(const std::string& caption, const std::string& prompt,
                            std::string& value) {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(nullptr, Q(caption), Q(prompt), QLineEdit::Normal, Q(value), &ok);
-    if (ok)
-        value = text.toStdString();
-    return ok;
+    QInputDialog dialog;
+    dialog.setWindowTitle(Q(caption));
+    dialog.setLabelText(Q(prompt));
+    dialog.setTextValue(Q(value));
+    // The dialog's layout sets its least size from its contents, so the text line is widened.
+    if (auto* line = dialog.findChild<QLineEdit*>())
+        line->setMinimumWidth(InputDialogWidth(dialog.windowTitle()) -
+                              2 * dialog.style()->pixelMetric(QStyle::PM_LayoutLeftMargin));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    value = dialog.textValue().toStdString();
+    return true;
+}
+
+// The window manager writes the caption into the title bar, in bold, beside the window's icon
+// and buttons; a dialog only as wide as its short prompt ("Logon") would cut it.
+int InputDialogWidth(const QString& caption) {
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    return std::max(250, metrics.horizontalAdvance(caption) + 8 * metrics.height());
 }
 
 bool QtDialogs::SelectDirectory(const std::string& caption, std::string& directory) {

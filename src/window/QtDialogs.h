@@ -2,6 +2,8 @@
 // The real dialogs: Qt's message boxes, input dialog and folder browser, with German texts.
 #include "tools/System.h"
 
+#include <QString>
+
 namespace tavorin {
 
 class QtDialogs : public UserDialogs {
@@ -17,5 +19,8 @@ public:
     CertificateTrust AskCertificate(const std::string& caption, const std::string& host,
                                     const ServerCertificate& certificate, bool changed) override;
 };
+
+// The least width of an input dialog: room for its caption in the title bar.
+int InputDialogWidth(const QString& caption);
 
 } // namespace tavorin

@@ -1,6 +1,7 @@
 #include "TFMain.h"
 
 #include "Application.h"
+#include "TreeFind.h"
 #include "Widgets.h"
 #include "instance/Checkapp.h"
 #include "instance/WindowList.h"
@@ -61,6 +62,13 @@ public:
     explicit EntryItem(const Tdaten& entry) : QTreeWidgetItem(Type), entry(entry) {}
     const Tdaten& entry;
 };
+
+// Return, the keypad's Enter and Space, without Ctrl, Alt or Shift.
+bool IsEnterKey(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+    return mods == Qt::NoModifier && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter ||
+                                      key.key() == Qt::Key_Space);
+}
 
 QTreeWidgetItem* TreeItem(const std::string& caption, QTreeWidgetItem* item) {
     item->setText(0, Q(caption));
@@ -149,9 +157,7 @@ void TFMain::FormActivate() {
         }
         blend(1.0);
     } else {
-        QPalette p = Tree->palette();
-        p.setColor(QPalette::Base, QColor(212, 208, 200));
-        Tree->setPalette(p);
+        SetTreeColours(Tree, QColor(212, 208, 200), Qt::black); // a fixed colour, its own text
     }
 }
 
@@ -167,6 +173,8 @@ void TFMain::Close() {
 
 bool TFMain::event(QEvent* e) {
     const bool handled = QWidget::event(e);
+    if (e->type() == QEvent::ApplicationPaletteChange)
+        ApplyColours(); // a new theme
     if (e->type() == QEvent::WinIdChange)
         ShowTitleInTaskbar(); // the X window exists from here on, before it is first shown
     if (e->type() == QEvent::WindowActivate) {
@@ -278,7 +286,7 @@ void TFMain::ReadClientSettings() {
 }
 
 // Plain while the toggle is on, struck through alone while it is off.
-void TFMain::LabelStyle(QLabel* label, bool on) {
+void TFMain::LabelStyle(QWidget* label, bool on) {
     QFont f = label->font();
     f.setBold(false);
     f.setItalic(false);
@@ -345,6 +353,7 @@ void TFMain::tabChange(int index) {
 
 void TFMain::LoadTree() {
     Tree->clear();
+    Suche->Forget();
     m_folders.clear();
     for (const std::string& path : ConfigSetFiles(DataDir, ConfigName)) {
         TreeFileContent content = tavorin::LoadTreeFile(path);
@@ -485,6 +494,7 @@ void TFMain::TreeClick() {
         Close();
         break;
     case AfterActivation::SelectFirst:
+        Suche->End(); // found and started
         SelectFirstNode();
         break;
     case AfterActivation::Nothing:
@@ -639,6 +649,11 @@ bool TFMain::eventFilter(QObject* watched, QEvent* e) {
         if (watched == Tree && key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
             TreeKeyboardMenu();
             return true;
+        } else if (watched == Tree && Suche->Key(*key)) {
+            return true;
+        } else if (watched == Tree && IsEnterKey(*key)) {
+            Guarded([this] { TreeEnter(); });
+            return true;
         } else if (watched == Tree && !key->text().isEmpty()) {
             Guarded([this, key] { TreeKeyPress(key->text().front()); });
         } else if (watched == rdphost) {
@@ -657,6 +672,17 @@ bool TFMain::eventFilter(QObject* watched, QEvent* e) {
 void TFMain::TreeKeyPress(QChar key) {
     if (key.unicode() == 27)
         Close();
+}
+
+// Enter and Space start an entry as a click does; on a folder they open or close it.
+void TFMain::TreeEnter() {
+    QTreeWidgetItem* item = Tree->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    if (item->type() == EntryItem::Type)
+        TreeClick();
+    else
+        item->setExpanded(!item->isExpanded());
 }
 
 void TFMain::TreeContextMenu(const QPoint& pos) {

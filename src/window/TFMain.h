@@ -45,8 +45,9 @@ class QTreeWidget;
 
 namespace tavorin {
 
-class ClickLabel;
 class TabControl;
+class ToggleLabel;
+class TreeFind;
 
 class TFMain : public QWidget {
     Q_OBJECT
@@ -101,10 +102,11 @@ public:
     QToolButton* gordp = nullptr;
     QToolButton* SpeedButton1 = nullptr;
     QComboBox* abox = nullptr;
-    ClickLabel* lconsole = nullptr;
-    ClickLabel* lrdp = nullptr;
+    ToggleLabel* lconsole = nullptr;
+    ToggleLabel* lrdp = nullptr;
     TabControl* tab = nullptr;
     QTreeWidget* Tree = nullptr;
+    TreeFind* Suche = nullptr; // the find line above the tree
 
     // Menu1: the context menu of the tree and of the settings button.
     QMenu* Menu1 = nullptr;
@@ -143,6 +145,7 @@ public:
     void FormClose();
     void TreeClick();
     void TreeKeyPress(QChar key);
+    void TreeEnter();
     void tabChange(int index);
     void SpeedButton1Click();
     void rdpboxClick();
@@ -191,10 +194,12 @@ private:
     }
 
     // Plain while `on`, struck out while off.
-    static void LabelStyle(QLabel* label, bool on);
+    static void LabelStyle(QWidget* label, bool on);
 
     void BuildDesign();
     void BuildMenus();
+    void ApplyColours();
+    void NameForScreenReaders();
     void FillSizeBox();
     void ShowTabs();
     void ApplyConfig(const TreeConfig& config);

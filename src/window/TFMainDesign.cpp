@@ -2,6 +2,7 @@
 #include "TFMain.h"
 
 #include "Pictures.h"
+#include "TreeFind.h"
 #include "Widgets.h"
 #include "rdp/DisplaySizes.h"
 
@@ -73,28 +74,30 @@ void TFMain::BuildDesign() {
     abox->setGeometry(27, 26, 85, 21);
     abox->installEventFilter(this);
 
-    QPalette grey;
-    grey.setColor(QPalette::WindowText, QColor(128, 128, 128));
-    lconsole = new ClickLabel(QStringLiteral("Konsole"), tsc);
+    lconsole = new ToggleLabel(QStringLiteral("Konsole"), tsc);
     lconsole->setObjectName(QStringLiteral("lconsole"));
     lconsole->setToolTip(QStringLiteral("Konsolen-Sitzung (nur Windows 2003 Server)"));
     lconsole->setGeometry(120, 25, 38, 13);
-    lrdp = new ClickLabel(QStringLiteral("RDP Standard"), tsc);
+    lrdp = new ToggleLabel(QStringLiteral("RDP Standard"), tsc);
     lrdp->setObjectName(QStringLiteral("lrdp"));
     lrdp->setGeometry(120, 40, 69, 13);
-    for (ClickLabel* label : {lconsole, lrdp}) {
+    for (ToggleLabel* label : {lconsole, lrdp})
         label->setFont(designFont);
-        label->setPalette(grey);
-    }
     // Labels size themselves to their text, from their designed top-left corner.
-    for (QLabel* label : {Label2, static_cast<QLabel*>(lconsole), static_cast<QLabel*>(lrdp)})
+    for (QWidget* label : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(lconsole),
+                           static_cast<QWidget*>(lrdp)})
         label->adjustSize();
 
     tab = new TabControl(this);
     tab->setObjectName(QStringLiteral("tab"));
     tab->tabs()->setToolTip(QStringLiteral("Schaltet die Struktur um")); // the tree has none
 
-    Tree = new LaidOutTree(tab, [this] { FitTreeColumnLater(); });
+    // The find line stands above the tree, shown only while there is a find text.
+    auto* treeBox = new QWidget(tab);
+    auto* treeLayout = new QVBoxLayout(treeBox);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    treeLayout->setSpacing(0);
+    Tree = new LaidOutTree(treeBox, [this] { FitTreeColumnLater(); });
     Tree->setObjectName(QStringLiteral("Tree"));
     Tree->setColumnCount(1);
     Tree->setHeaderHidden(true);
@@ -113,23 +116,22 @@ void TFMain::BuildDesign() {
     Tree->setSortingEnabled(false); // sorted by the loader with the locale's collation
     Tree->setContextMenuPolicy(Qt::CustomContextMenu);
     Tree->setFont(DesignFont(QStringLiteral("Arial")));
-    QPalette treePalette = Tree->palette();
-    treePalette.setColor(QPalette::Base, QApplication::palette("QMenu").color(QPalette::Window));
-    treePalette.setColor(QPalette::Text, Qt::black);
-    // The selection while the tree does not have the focus: a grey of the tree's own colour.
-    treePalette.setColor(QPalette::Inactive, QPalette::Highlight,
-                         treePalette.color(QPalette::Base).darker(125));
-    treePalette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
-    Tree->setPalette(treePalette);
     Tree->installEventFilter(this);
-    tab->setClient(Tree);
+    Suche = new TreeFind(Tree, treeBox);
+    treeLayout->addWidget(Suche);
+    treeLayout->addWidget(Tree, 1);
+    tab->setClient(treeBox);
+    ApplyColours();
+    NameForScreenReaders();
 
     layout->addWidget(tab, 1);
     layout->addWidget(tsc, 0);
 
     // Tab order: the TS box first (host box, then size box), then the tab control.
     setTabOrder(rdphost, abox);
-    setTabOrder(abox, tab->tabs());
+    setTabOrder(abox, lconsole);
+    setTabOrder(lconsole, lrdp);
+    setTabOrder(lrdp, tab->tabs());
     setTabOrder(tab->tabs(), Tree);
     rdphost->setFocus();
 
@@ -259,6 +261,46 @@ void TFMain::BuildMenus() {
     connect(gordp, &QToolButton::clicked, this, [this] { Guarded([this] { gordpClick(); }); });
     lconsole->onClick = [this] { Guarded([this] { lconsoleClick(); }); };
     lrdp->onClick = [this] { Guarded([this] { lrdpClick(); }); };
+    // The labels show their switch's state to screen readers, whoever turns it over.
+    lconsole->setChecked(Console->isChecked());
+    lrdp->setChecked(StandardRDP->isChecked());
+    connect(Console, &QAction::toggled, lconsole, &QAbstractButton::setChecked);
+    connect(StandardRDP, &QAction::toggled, lrdp, &QAbstractButton::setChecked);
+}
+
+// The tree's colour is the menus', and so is its text: under a dark theme a fixed black would
+// stand on a dark background. The labels' grey is made from the window's colours likewise.
+void TFMain::ApplyColours() {
+    const QPalette menu = QApplication::palette("QMenu");
+    SetTreeColours(Tree, menu.color(QPalette::Window), menu.color(QPalette::WindowText));
+    QPalette grey = tsc->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        grey.setColor(group, QPalette::WindowText,
+                      ReadableGrey(grey.color(group, QPalette::WindowText),
+                                   grey.color(group, QPalette::Window)));
+    }
+    for (ToggleLabel* label : {lconsole, lrdp}) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::Active, QPalette::WindowText,
+                   grey.color(QPalette::Active, QPalette::WindowText));
+        p.setColor(QPalette::Inactive, QPalette::WindowText,
+                   grey.color(QPalette::Inactive, QPalette::WindowText));
+        label->setPalette(p);
+    }
+}
+
+// What a screen reader reads for each control, in German.
+void TFMain::NameForScreenReaders() {
+    Tree->setAccessibleName(QStringLiteral("Startliste"));
+    rdphost->setAccessibleName(QStringLiteral("Host"));
+    abox->setAccessibleName(QStringLiteral("Auflösung"));
+    gordp->setAccessibleName(QStringLiteral("Verbinden"));
+    SpeedButton1->setAccessibleName(QStringLiteral("Einstellungen"));
+    tab->tabs()->setAccessibleName(QStringLiteral("Listen"));
+    Label2->setBuddy(rdphost); // read as the host box's label
+    lconsole->setAccessibleName(QStringLiteral("Konsole"));
+    lconsole->setAccessibleDescription(lconsole->toolTip());
+    lrdp->setAccessibleName(QStringLiteral("RDP Standard"));
 }
 
 void TFMain::FillSizeBox() {

@@ -2,18 +2,22 @@
 
 #include "x11/X11.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QStringList>
+#include <QStyleOptionFocusRect>
 #include <QTabBar>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 namespace tavorin {
 
@@ -52,6 +56,29 @@ void TabControl::setClient(QWidget* client) {
     auto* layout = static_cast<QHBoxLayout*>(this->layout());
     delete layout->takeAt(0); // the placeholder stretch
     layout->insertWidget(0, client, 1);
+}
+
+ToggleLabel::ToggleLabel(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (onClick)
+            onClick();
+    });
+}
+
+QSize ToggleLabel::sizeHint() const {
+    return fontMetrics().size(Qt::TextSingleLine, text());
+}
+
+void ToggleLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    style()->drawItemText(&p, rect(), Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(),
+                          text(), QPalette::WindowText);
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.backgroundColor = palette().color(QPalette::Window);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+    }
 }
 
 QFont DesignFont(const QString& family) {
@@ -125,6 +152,61 @@ void SelectTextOnFocus(QComboBox* box) {
     box->installEventFilter(selector);
     if (box->lineEdit())
         box->lineEdit()->installEventFilter(selector);
+}
+
+namespace {
+
+QColor Mix(const QColor& from, const QColor& to, double share) {
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * share),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * share),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * share));
+}
+
+double Luminance(const QColor& c) {
+    const auto linear = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+} // namespace
+
+double Contrast(const QColor& a, const QColor& b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ReadableGrey(const QColor& text, const QColor& background) {
+    for (double share = 0.5; share > 0; share -= 0.02) {
+        const QColor grey = Mix(text, background, share);
+        if (Contrast(grey, background) >= 4.6) // a margin for the rounding to 8 bits
+            return grey;
+    }
+    return text;
+}
+
+QColor ReadableBehind(const QColor& background, const QColor& text) {
+    const QColor away = Luminance(text) > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
+    QColor c = background;
+    for (double share = 0.05; Contrast(c, text) < 4.6 && share <= 1.0; share += 0.05)
+        c = Mix(background, away, share);
+    return c;
+}
+
+void SetTreeColours(QWidget* tree, const QColor& base, const QColor& text) {
+    QPalette p = tree->palette();
+    // The theme's own selection, made darker or lighter where its text would not stand out.
+    p.setColor(QPalette::Active, QPalette::Highlight,
+               ReadableBehind(QApplication::palette().color(QPalette::Active, QPalette::Highlight),
+                              p.color(QPalette::Active, QPalette::HighlightedText)));
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Midlight, Mix(base, text, 0.1)); // the row under the mouse
+    // The selection while the tree does not have the focus: a grey of the tree's own colours.
+    p.setColor(QPalette::Inactive, QPalette::Highlight, Mix(base, text, 0.25));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, text);
+    tree->setPalette(p);
 }
 
 std::optional<CopyFailure> BusyWhileCopying::ReplaceWithCopy(const std::string& source,

@@ -2,6 +2,8 @@
 // The window's own small widgets and its design fonts.
 #include "update/Update.h"
 
+#include <QCheckBox>
+#include <QColor>
 #include <QFont>
 #include <QLabel>
 #include <QMouseEvent>
@@ -16,18 +18,21 @@ class QTabBar;
 
 namespace tavorin {
 
-// A label that reports clicks.
-class ClickLabel : public QLabel {
+// "Konsole" and "RDP Standard": to the eye a label, struck through while its switch is off; to
+// the keyboard and a screen reader a check box with the switch's state. The switch (a menu
+// entry) is the one place that state lives: a click or Space only reports itself, and the
+// owner sets the state shown.
+class ToggleLabel : public QCheckBox {
 public:
-    using QLabel::QLabel;
+    ToggleLabel(const QString& text, QWidget* parent);
     std::function<void()> onClick;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        QLabel::mouseReleaseEvent(e);
-        if (onClick && rect().contains(e->position().toPoint()))
-            onClick();
-    }
+    void nextCheckState() override {}
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void paintEvent(QPaintEvent* e) override;
 };
 
 // Tab control: a client area with the tabs on its right side; the tabs are hidden while there
@@ -115,6 +120,22 @@ QFont DesignFont(const QString& family);
 // Tab, by a click into its frame), so that typing replaces the remembered text, as on the
 // original platform; not when the focus comes back from its own list or a menu.
 void SelectTextOnFocus(QComboBox* box);
+
+// The contrast of two colours as the accessibility guidelines define it, from 1 to 21.
+double Contrast(const QColor& a, const QColor& b);
+
+// A grey between `text` and `background` as far from `text` as a contrast of 4.5 to the
+// background allows, up to halfway: the design's grey text, readable on light and dark
+// backgrounds alike.
+QColor ReadableGrey(const QColor& text, const QColor& background);
+
+// `background`, darkened or lightened just enough for `text` on it to have a contrast of 4.5.
+QColor ReadableBehind(const QColor& background, const QColor& text);
+
+// The tree's colours: its background and text, and the colours drawn under the text (the row
+// under the mouse, the selection while the tree lacks the focus) made from the two, so the
+// text stays readable whichever pair is given.
+void SetTreeColours(QWidget* tree, const QColor& base, const QColor& text);
 
 // The update commands' files, with the busy cursor shown while a copy runs: from a slow share
 // the window stands still meanwhile.

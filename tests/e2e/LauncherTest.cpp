@@ -372,5 +372,26 @@ TEST_F(Launcher, VersionsInfoShowsTheDialogAndTheLauncherStays) {
     EXPECT_EQ(box.WaitExit(), 0);
 }
 
+// Type to find: a few letters, without the umlaut, find the entry in its closed folder, and
+// Enter starts it as a click would.
+TEST_F(Launcher, TypedLettersFindAnEntryAndEnterStartsIt) {
+    box.WriteSet("tavorin.ini", "[Config]\nTitle=" + kTitle +
+                                    "\nWidth=200\n\n"
+                                    "[A]\nRoot=Ablage\n0b=Rechner\n0d=aufzeichner\n0p=rechner\n"
+                                    "1b=Büro Drucker\n1d=aufzeichner\n1p=drucker\n"
+                                    "[B]\nRoot=Werkzeug\n0b=Bürste\n0d=aufzeichner\n0p=buerste\n");
+    ASSERT_TRUE(box.Start({}));
+    const std::optional<std::string> id = WaitForWindow(Caption(kTitle));
+    ASSERT_TRUE(id);
+    ASSERT_TRUE(Activate(*id));
+
+    RunTool({"xdotool", "type", "--delay", "20", "buro"});
+    Key("Return");
+    EXPECT_EQ(box.WaitExit(), 0);
+    const std::vector<StartRecord> starts = WaitForStarts("aufzeichner", 1);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].args, std::vector<std::string>{"drucker"});
+}
+
 } // namespace
 } // namespace e2e

@@ -195,7 +195,7 @@ TEST_F(Window, DesignFacesAreThoseOfTheFontLists) {
         return QFontInfo(widget->font()).family().toStdString();
     };
     EXPECT_EQ(shown(w.get()), face("MS Sans Serif"));
-    EXPECT_EQ(shown(w->findChild<QLabel*>("lconsole")), face("MS Sans Serif"));
+    EXPECT_EQ(shown(w->lconsole), face("MS Sans Serif"));
     EXPECT_EQ(shown(w->Tree), face("Arial"));
     EXPECT_EQ(w->font().pointSize(), 8);
     EXPECT_EQ(w->Tree->font().pointSize(), 8);
@@ -308,11 +308,12 @@ TEST_F(Window, ManySetsStillFitTheWindowToTheScreen) {
     // The strip's scroll arrows are no stops of the Tab key.
     w->rdphost->setFocus();
     std::vector<QWidget*> visited;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 6; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited.push_back(QApplication::focusWidget());
     }
-    EXPECT_EQ(visited, (std::vector<QWidget*>{w->abox, bar, w->Tree, w->rdphost}));
+    EXPECT_EQ(visited,
+              (std::vector<QWidget*>{w->abox, w->lconsole, w->lrdp, bar, w->Tree, w->rdphost}));
 }
 
 // Read from the X server, in its own pixels: also under Qt's scaling (the "app_scaled" run),
@@ -536,6 +537,7 @@ TEST_F(Window, TheFirstVisibleControlOfTheTabOrderHasTheFocusAtStart) {
     }
 }
 
+// The two switches of the TS box are stops of the Tab key too, so the keyboard reaches them.
 TEST_F(Window, TabKeyGoesFromTheTsBoxToTheTabsThenTheTree) {
     Write("daten/Buero.ini", "[Config]\ntsbox=1\n[A]\nRoot=Büro\n");
     Write("daten/Technik.ini", "[A]\nRoot=Technik\n");
@@ -543,11 +545,12 @@ TEST_F(Window, TabKeyGoesFromTheTsBoxToTheTabsThenTheTree) {
     ShowActive(*w);
     ASSERT_EQ(QApplication::focusWidget(), w->rdphost);
     std::vector<QWidget*> visited;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited.push_back(QApplication::focusWidget());
     }
-    EXPECT_EQ(visited, (std::vector<QWidget*>{w->abox, w->tab->tabs(), w->Tree}));
+    EXPECT_EQ(visited,
+              (std::vector<QWidget*>{w->abox, w->lconsole, w->lrdp, w->tab->tabs(), w->Tree}));
 }
 
 TEST_F(Window, TabOfASetNamedInWindows1252SwitchesToThatSet) {
@@ -980,7 +983,7 @@ protected:
             plans.push_back(run.plan);
         return plans;
     }
-    static bool Struck(const QLabel* label) { return label->font().strikeOut(); }
+    static bool Struck(const QWidget* label) { return label->font().strikeOut(); }
     static constexpr const char* kClientLines =
         "connection type:i:6\r\n/from-stdin:force\r\n/cert:deny\r\n";
 

@@ -1,0 +1,43 @@
+#pragma once
+// Type to find: letters typed in the tree go into this line above it, and the tree shows only
+// the entries whose caption holds the text, in opened folders, the first one selected. Esc or
+// deleting the last letter brings the whole tree back as it was.
+#include <QLineEdit>
+#include <QString>
+#include <vector>
+
+class QKeyEvent;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace tavorin {
+
+class TreeFind : public QLineEdit {
+public:
+    TreeFind(QTreeWidget* tree, QWidget* parent);
+
+    // A key pressed in the tree. True when it was the find's: a printable character (a blank
+    // only after the first one), Backspace or Esc while there is a text.
+    bool Key(const QKeyEvent& key);
+    // Ends the find: the whole tree, its folders and selection as before the first letter.
+    void End();
+    // The tree's items were rebuilt: forgets them and the text, shows nothing.
+    void Forget();
+
+private:
+    void Find(const QString& typed);
+
+    struct Folder {
+        QTreeWidgetItem* item = nullptr;
+        std::vector<QString> folded;   // the entries' captions, folded
+        std::vector<bool> entryHidden; // rows hidden by the find
+        bool hidden = false;
+        bool expandedBefore = false;
+    };
+    QTreeWidget* m_tree;
+    std::vector<Folder> m_folders; // taken at the first letter after a load
+    QTreeWidgetItem* m_selectedBefore = nullptr;
+    int m_precisionBefore = 0;
+};
+
+} // namespace tavorin
