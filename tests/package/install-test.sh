@@ -93,7 +93,9 @@ find_window() {
 }
 wait_for 60 find_window || fail "no window captioned '$caption'"
 xprop -id "$window" WM_CLASS | grep -q '"tavorin"' || fail "window class: $(xprop -id "$window" WM_CLASS)"
-xprop -id "$window" _NET_WM_ICON | grep -q 'Icon' || fail "no window icon"
+# The icon may reach the server a moment after the caption.
+has_icon() { xprop -id "$window" _NET_WM_ICON | grep -q 'Icon'; }
+wait_for 10 has_icon || fail "no window icon"
 # The tree: its second row is the entry; a click starts it.
 info=$(xwininfo -id "$window")
 X=$(sed -n 's/ *Absolute upper-left X: *//p' <<<"$info")
