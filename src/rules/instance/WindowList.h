@@ -1,7 +1,8 @@
 #pragma once
 // The desktop's top-level windows as the window list component needs them, and how a running
-// instance makes itself seen by the others. The X11 implementation and the one for sessions
-// without X11 live in instance/LinuxWindowList.h; tests hand in their own.
+// instance makes itself seen by the others. The platform has the X11 implementation
+// (x11/XcbWindowList.h) and the one for sessions without X11 (instance/SessionWindowList.h);
+// tests hand in their own.
 #include <cstdint>
 #include <string>
 #include <vector>
