@@ -23,11 +23,14 @@ int HexValue(char c) {
 }
 
 std::string_view WithoutIndent(std::string_view s) {
-    return s.substr(std::min(s.find_first_not_of(" \t"), s.size()));
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+        ++i;
+    return s.substr(i);
 }
 
 bool StartsWith(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
+    return s.starts_with(prefix);
 }
 
 // The end of a quoted text that starts at s[0] == '"': the index of its closing quote, or npos.
@@ -44,6 +47,8 @@ size_t ClosingQuote(std::string_view s) {
 // A backslash before anything but a backslash or a quote is an ordinary character: a path
 // typed by hand with single backslashes reads as meant.
 std::string Unescape(std::string_view s) {
+    if (s.find('\\') == std::string_view::npos)
+        return std::string(s);
     std::string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size(); ++i) {
@@ -54,14 +59,24 @@ std::string Unescape(std::string_view s) {
     return out;
 }
 
-std::string Quote(std::string_view s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '\\' || c == '"')
-            out += '\\';
-        out += c;
+void AppendQuoted(std::string& out, std::string_view s) {
+    out += '"';
+    for (size_t at = 0;;) {
+        const size_t special = s.find_first_of("\\\"", at);
+        out += s.substr(at, special - at);
+        if (special == std::string_view::npos)
+            break;
+        out += '\\';
+        out += s[special];
+        at = special + 1;
     }
-    return out + '"';
+    out += '"';
+}
+
+std::string Quote(std::string_view s) {
+    std::string out;
+    AppendQuoted(out, s);
+    return out;
 }
 
 // The part after "hex:" or "hex(n):"; nullopt when the data is no hex form.
@@ -87,35 +102,33 @@ std::optional<std::string_view> HexBody(std::string_view data, std::string_view*
     return data.substr(i + 1);
 }
 
-// "41,00,0a": two hex digits per byte, separated by commas; nullopt when malformed.
-std::optional<std::string> HexBytes(std::string_view body) {
-    std::string bytes;
+// "41,00,0a": two hex digits per byte, separated by commas.
+bool IsHexBytes(std::string_view body) {
     if (body.empty())
-        return bytes;
-    for (size_t i = 0;; i += 3) {
-        if (i + 2 > body.size() || !IsHex(body[i]) || !IsHex(body[i + 1]))
-            return std::nullopt;
+        return true;
+    if (body.size() % 3 != 2)
+        return false;
+    for (size_t i = 0; i < body.size(); i += 3)
+        if (!IsHex(body[i]) || !IsHex(body[i + 1]) || (i + 2 < body.size() && body[i + 2] != ','))
+            return false;
+    return true;
+}
+
+// The bytes of such a body; nullopt when malformed.
+std::optional<std::string> HexBytes(std::string_view body) {
+    if (!IsHexBytes(body))
+        return std::nullopt;
+    std::string bytes;
+    bytes.reserve((body.size() + 1) / 3);
+    for (size_t i = 0; i < body.size(); i += 3)
         bytes += static_cast<char>(HexValue(body[i]) * 16 + HexValue(body[i + 1]));
-        if (i + 2 == body.size())
-            return bytes;
-        if (body[i + 2] != ',')
-            return std::nullopt;
-    }
+    return bytes;
 }
 
 bool IsDword(std::string_view data) {
     if (!StartsWith(data, "dword:") || data.size() != 14)
         return false;
     return std::all_of(data.begin() + 6, data.end(), IsHex);
-}
-
-bool WellFormed(std::string_view data) {
-    if (StartsWith(data, "\""))
-        return ClosingQuote(data) == data.size() - 1;
-    if (IsDword(data))
-        return true;
-    const std::optional<std::string_view> body = HexBody(data);
-    return body && HexBytes(*body);
 }
 
 // UTF-16 LE bytes as UTF-8, up to the first NUL when `toNul` is set.
@@ -163,6 +176,61 @@ bool IsBelow(std::string_view key, std::string_view path) {
 std::string Line(size_t number, const std::string& why) {
     return "Zeile " + std::to_string(number) + ": " + why;
 }
+
+// Where each value of a key stands among its items, found by the name without regard to the
+// case of A-Z: open addressing over one array, so that a key of a million values costs no
+// allocation and no folded copy of a name for each.
+class ValueIndex {
+public:
+    // The place of the value named `name`; when there is none yet, it is entered as the next
+    // item (`items.size()`, true), which the caller then adds.
+    std::pair<size_t, bool> Enter(const std::vector<RegItem>& items, std::string_view name) {
+        Reserve(m_count + 1, items);
+        for (size_t slot = Hash(name) & (m_slots.size() - 1);;
+             slot = (slot + 1) & (m_slots.size() - 1)) {
+            if (m_slots[slot] == kFree) {
+                m_slots[slot] = items.size();
+                ++m_count;
+                return {items.size(), true};
+            }
+            if (EqualFoldingAscii(items[m_slots[slot]].name, name))
+                return {m_slots[slot], false};
+        }
+    }
+
+    // Room for `count` values, each found at once; `items` are those entered so far.
+    void Reserve(size_t count, const std::vector<RegItem>& items) {
+        if (2 * count <= m_slots.size())
+            return;
+        size_t size = 16;
+        while (size < 2 * count)
+            size *= 2;
+        std::vector<size_t> old(size, kFree);
+        old.swap(m_slots);
+        for (size_t at : old) {
+            if (at == kFree)
+                continue;
+            size_t slot = Hash(items[at].name) & (size - 1);
+            while (m_slots[slot] != kFree)
+                slot = (slot + 1) & (size - 1);
+            m_slots[slot] = at;
+        }
+    }
+
+private:
+    static constexpr size_t kFree = static_cast<size_t>(-1);
+
+    // FNV-1a over the folded bytes.
+    static size_t Hash(std::string_view name) {
+        std::uint64_t h = 14695981039346656037u;
+        for (char c : name)
+            h = (h ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211u;
+        return static_cast<size_t>(h ^ (h >> 32));
+    }
+
+    std::vector<size_t> m_slots; // item positions, kFree where none
+    size_t m_count = 0;
+};
 
 } // namespace
 
@@ -223,16 +291,20 @@ RegParse ParseRegFile(std::string_view bytes) {
         bytes.remove_prefix(3);
     }
 
+    // Only the line holding the first NUL byte can be refused for one: no line is read after.
+    const size_t nul = bytes.find('\0');
     size_t from = 0;
     size_t number = 0;
+    bool lineHasNul = false;
     // The next line without its line end and the blanks and tabs at its end (a CR LF file, a
     // blank typed after a value); false at the end of the text.
-    const auto next = [&bytes, &from, &number](std::string_view& line) {
+    const auto next = [&bytes, &from, &number, nul, &lineHasNul](std::string_view& line) {
         if (from >= bytes.size())
             return false;
         size_t end = bytes.find('\n', from);
         if (end == std::string_view::npos)
             end = bytes.size(); // a last line without its line break
+        lineHasNul = nul >= from && nul < end;
         line = bytes.substr(from, end - from);
         from = end + 1;
         ++number;
@@ -250,24 +322,25 @@ RegParse ParseRegFile(std::string_view bytes) {
                                           "\" (Text in UTF-8, oder UTF-16 mit Byte-Order-Mark)")};
 
     RegFile file;
-    // Keys and values by their names folded to lower case, so that a large store reads in
-    // time linear in its size.
-    std::unordered_map<std::string, size_t> keyIndex;
-    std::vector<std::unordered_map<std::string, size_t>> valueIndex;
+    std::unordered_map<std::string, size_t> keyIndex; // by the path folded to lower case
+    std::vector<ValueIndex> valueIndex;
     RegKey* key = nullptr;
-    std::unordered_map<std::string, size_t>* values = nullptr;
+    ValueIndex* values = nullptr;
     // A large key (another tool's, a copied file's) grows at once to what the lines left can
     // hold: growing by doubling would copy it and touch fresh memory again and again.
-    const size_t lineCount = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
-    const auto roomFor = [&key, &values, &number, lineCount] {
+    size_t lineCount = 0;
+    const auto roomFor = [&] {
         if (key->items.size() == key->items.capacity() && key->items.size() >= 1024) {
+            if (lineCount == 0)
+                lineCount = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
             const size_t left = lineCount > number ? lineCount - number : 0;
             key->items.reserve(key->items.size() + left + 1);
-            values->reserve(key->items.size() + left + 1);
+            values->Reserve(key->items.size() + left + 1, key->items);
         }
     };
+    std::vector<std::string_view> comments; // comment lines between continued lines
     while (next(line)) {
-        if (line.find('\0') != std::string_view::npos)
+        if (lineHasNul)
             return refuse("die Zeile enthält ein NUL-Zeichen");
         const std::string_view t = WithoutIndent(line);
         if (t.empty())
@@ -317,7 +390,7 @@ RegParse ParseRegFile(std::string_view bytes) {
         std::string_view rest = t.substr(eq + 1);
         std::string data;
         std::string_view note; // what follows the data: nothing, or blanks and a ";" comment
-        std::vector<std::string> comments; // comment lines between continued lines
+        comments.clear();
         if (StartsWith(rest, "\"")) {
             const size_t close = ClosingQuote(rest);
             if (close == std::string_view::npos)
@@ -347,13 +420,13 @@ RegParse ParseRegFile(std::string_view bytes) {
                 for (;;) {
                     if (!next(piece))
                         return {std::nullopt, Line(valueLine, "die Fortsetzungszeile fehlt")};
-                    if (piece.find('\0') != std::string_view::npos)
+                    if (lineHasNul)
                         return refuse("die Zeile enthält ein NUL-Zeichen");
                     const std::string_view body = WithoutIndent(piece);
                     if (body.empty())
                         continue;
                     if (body[0] == ';') {
-                        comments.emplace_back(piece);
+                        comments.push_back(piece);
                         continue;
                     }
                     piece = body;
@@ -364,47 +437,70 @@ RegParse ParseRegFile(std::string_view bytes) {
             const size_t hexEnd = piece.substr(0, semicolon).find_last_not_of(" \t") + 1;
             data += piece.substr(0, hexEnd);
             note = piece.substr(hexEnd);
+            const std::optional<std::string_view> body = HexBody(data);
+            if (!body || !IsHexBytes(*body))
+                return bad();
         } else {
             return bad();
         }
+        // A quoted text ends at its closing quote and a dword is made anew, so only a hex
+        // form, checked above, can be malformed.
         const std::string_view comment = WithoutIndent(note);
         if (!comment.empty() && comment[0] != ';')
             return bad();
-        if (!WellFormed(data))
-            return bad();
 
         roomFor();
-        const auto [at, added] = values->try_emplace(LowerAscii(name), key->items.size());
-        RegItem item{false, std::move(name), std::move(data),
-                     std::string(comment.empty() ? std::string_view() : note)};
+        const auto [at, added] = values->Enter(key->items, name);
         if (added) {
-            key->items.push_back(std::move(item));
+            key->items.push_back({false, std::move(name), std::move(data),
+                                  std::string(comment.empty() ? std::string_view() : note)});
         } else {
             // A later value of the same name replaces the earlier one in its place.
-            RegItem& earlier = key->items[at->second];
-            earlier.data = std::move(item.data);
-            if (!item.note.empty())
-                earlier.note = std::move(item.note);
+            RegItem& earlier = key->items[at];
+            earlier.data = std::move(data);
+            if (!comment.empty())
+                earlier.note = note;
         }
-        for (std::string& c : comments)
-            key->items.push_back({true, {}, std::move(c), {}});
+        for (std::string_view c : comments)
+            key->items.push_back({true, {}, std::string(c), {}});
     }
     return {std::move(file), {}};
 }
 
 std::string WriteRegFile(const RegFile& file) {
-    std::string out(kHeader);
-    out += '\n';
+    // Sized first, so that a large store is written into memory touched once.
+    size_t size = kHeader.size() + 1;
     for (const std::string& line : file.preamble)
-        out += line + '\n';
+        size += line.size() + 1;
     for (const RegKey& key : file.keys) {
-        out += "\n[" + key.path + "]\n";
+        size += key.path.size() + 4;
+        for (const RegItem& item : key.items)
+            size += 2 * item.name.size() + 4 + item.data.size() + item.note.size();
+    }
+    std::string out;
+    out.reserve(size);
+    out += kHeader;
+    out += '\n';
+    for (const std::string& line : file.preamble) {
+        out += line;
+        out += '\n';
+    }
+    for (const RegKey& key : file.keys) {
+        out += "\n[";
+        out += key.path;
+        out += "]\n";
         for (const RegItem& item : key.items) {
-            if (item.comment)
+            if (item.comment) {
                 out += item.data;
-            else
-                out += (item.name.empty() ? std::string("@") : Quote(item.name)) + '=' + item.data +
-                       item.note;
+            } else {
+                if (item.name.empty())
+                    out += '@';
+                else
+                    AppendQuoted(out, item.name);
+                out += '=';
+                out += item.data;
+                out += item.note;
+            }
             out += '\n';
         }
     }
@@ -456,9 +552,10 @@ std::string StringData(std::string_view text) {
 }
 
 std::string DwordData(std::uint32_t value) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "dword:%08x", value);
-    return hex;
+    std::string data = "dword:00000000";
+    for (size_t at = data.size(); value != 0; value >>= 4)
+        data[--at] = "0123456789abcdef"[value & 0xF];
+    return data;
 }
 
 } // namespace tavorin
