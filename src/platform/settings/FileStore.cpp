@@ -68,6 +68,11 @@ std::optional<std::string> FileStore::Read() {
         throw Failure(Why("nicht lesbar", errno));
     }
     std::string text;
+    // A large store is read into memory taken once: growing by doubling would copy it and
+    // touch fresh memory again and again.
+    struct stat st {};
+    if (::fstat(fd.get(), &st) == 0 && st.st_size > 0)
+        text.reserve(static_cast<size_t>(st.st_size));
     char buf[8192];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buf, sizeof buf);

@@ -177,24 +177,34 @@ std::string Line(size_t number, const std::string& why) {
     return "Zeile " + std::to_string(number) + ": " + why;
 }
 
+// Items are made in their place in the key: a large key's vector is reserved, and a temporary
+// moved into it would touch each item twice.
+void AddComment(RegKey& key, std::string_view line) {
+    RegItem& item = key.items.emplace_back();
+    item.comment = true;
+    item.data = line;
+}
+
 // Where each value of a key stands among its items, found by the name without regard to the
 // case of A-Z: open addressing over one array, so that a key of a million values costs no
-// allocation and no folded copy of a name for each.
+// allocation and no folded copy of a name for each. Positions fit 32 bits: a key of 2^32
+// items would need hundreds of gigabytes.
 class ValueIndex {
 public:
     // The place of the value named `name`; when there is none yet, it is entered as the next
     // item (`items.size()`, true), which the caller then adds.
     std::pair<size_t, bool> Enter(const std::vector<RegItem>& items, std::string_view name) {
         Reserve(m_count + 1, items);
-        for (size_t slot = Hash(name) & (m_slots.size() - 1);;
-             slot = (slot + 1) & (m_slots.size() - 1)) {
-            if (m_slots[slot] == kFree) {
-                m_slots[slot] = items.size();
+        const size_t mask = m_slots.size() - 1;
+        for (size_t slot = Hash(name) & mask;; slot = (slot + 1) & mask) {
+            if (m_slots[slot] == 0) {
+                m_slots[slot] = static_cast<std::uint32_t>(items.size() + 1);
                 ++m_count;
                 return {items.size(), true};
             }
-            if (EqualFoldingAscii(items[m_slots[slot]].name, name))
-                return {m_slots[slot], false};
+            const size_t at = m_slots[slot] - 1;
+            if (EqualFoldingAscii(items[at].name, name))
+                return {at, false};
         }
     }
 
@@ -205,21 +215,19 @@ public:
         size_t size = 16;
         while (size < 2 * count)
             size *= 2;
-        std::vector<size_t> old(size, kFree);
+        std::vector<std::uint32_t> old(size);
         old.swap(m_slots);
-        for (size_t at : old) {
-            if (at == kFree)
+        for (std::uint32_t entry : old) {
+            if (entry == 0)
                 continue;
-            size_t slot = Hash(items[at].name) & (size - 1);
-            while (m_slots[slot] != kFree)
+            size_t slot = Hash(items[entry - 1].name) & (size - 1);
+            while (m_slots[slot] != 0)
                 slot = (slot + 1) & (size - 1);
-            m_slots[slot] = at;
+            m_slots[slot] = entry;
         }
     }
 
 private:
-    static constexpr size_t kFree = static_cast<size_t>(-1);
-
     // FNV-1a over the folded bytes.
     static size_t Hash(std::string_view name) {
         std::uint64_t h = 14695981039346656037u;
@@ -228,7 +236,7 @@ private:
         return static_cast<size_t>(h ^ (h >> 32));
     }
 
-    std::vector<size_t> m_slots; // item positions, kFree where none
+    std::vector<std::uint32_t> m_slots; // item positions plus one, 0 where none
     size_t m_count = 0;
 };
 
@@ -348,7 +356,7 @@ RegParse ParseRegFile(std::string_view bytes) {
         if (t[0] == ';') {
             if (key) {
                 roomFor();
-                key->items.push_back({true, {}, std::string(line), {}});
+                AddComment(*key, line);
             } else
                 file.preamble.emplace_back(line);
             continue;
@@ -452,8 +460,11 @@ RegParse ParseRegFile(std::string_view bytes) {
         roomFor();
         const auto [at, added] = values->Enter(key->items, name);
         if (added) {
-            key->items.push_back({false, std::move(name), std::move(data),
-                                  std::string(comment.empty() ? std::string_view() : note)});
+            RegItem& item = key->items.emplace_back();
+            item.name = std::move(name);
+            item.data = std::move(data);
+            if (!comment.empty())
+                item.note = note;
         } else {
             // A later value of the same name replaces the earlier one in its place.
             RegItem& earlier = key->items[at];
@@ -462,7 +473,7 @@ RegParse ParseRegFile(std::string_view bytes) {
                 earlier.note = note;
         }
         for (std::string_view c : comments)
-            key->items.push_back({true, {}, std::string(c), {}});
+            AddComment(*key, c);
     }
     return {std::move(file), {}};
 }
