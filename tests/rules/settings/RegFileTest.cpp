@@ -226,6 +226,32 @@ TEST(RegFile, AStoreInTheImportsFormsIsWrittenBackInOursKeepingEverything) {
                                           "\"Standard\"=\"tavorin.ini\"\n");
 }
 
+// A key of thousands of values, as another tool may leave one, and many of them named again
+// later in another case: each later one replaces the first in its place, its name as first
+// written, and comment lines stay where they stood.
+TEST(RegFile, AValueNamedAgainInALargeKeyReplacesTheFirstInItsPlace) {
+    constexpr int kValues = 5000;
+    std::string text = "Windows Registry Editor Version 5.00\n\n[" + std::string(kKey) + "]\n";
+    for (int i = 0; i < kValues; ++i)
+        text += "\"Wert" + std::to_string(i) + "\"=dword:1\n; nach " + std::to_string(i) + "\n";
+    for (int i = 0; i < kValues; i += 7)
+        text += "\"WERT" + std::to_string(i) + "\"=dword:2 ; neu\n";
+    const RegParse parsed = ParseRegFile(text);
+    ASSERT_TRUE(parsed.file) << parsed.error;
+    const RegKey* key = parsed.file->FindKey(kKey);
+    ASSERT_TRUE(key);
+    ASSERT_EQ(key->items.size(), 2u * kValues);
+    for (int i = 0; i < kValues; ++i) {
+        const RegItem& value = key->items[2 * i];
+        const RegItem& comment = key->items[2 * i + 1];
+        const bool again = i % 7 == 0;
+        EXPECT_EQ(value.name, "Wert" + std::to_string(i));
+        EXPECT_EQ(Interpret(value.data).dword, again ? 2u : 1u) << value.name;
+        EXPECT_EQ(value.note, again ? " ; neu" : "") << value.name;
+        EXPECT_EQ(comment.data, "; nach " + std::to_string(i));
+    }
+}
+
 TEST(RegFile, DeletingAKeyTakesItsSubkeysAndNothingElse) {
     RegFile file;
     for (const char* path :
