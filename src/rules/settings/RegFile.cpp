@@ -61,15 +61,15 @@ std::string Unescape(std::string_view s) {
 
 void AppendQuoted(std::string& out, std::string_view s) {
     out += '"';
-    for (size_t at = 0;;) {
-        const size_t special = s.find_first_of("\\\"", at);
-        out += s.substr(at, special - at);
-        if (special == std::string_view::npos)
-            break;
-        out += '\\';
-        out += s[special];
-        at = special + 1;
+    size_t from = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' || s[i] == '"') {
+            out.append(s, from, i - from);
+            out += '\\';
+            from = i;
+        }
     }
+    out.append(s, from);
     out += '"';
 }
 
