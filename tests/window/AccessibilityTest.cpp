@@ -110,7 +110,8 @@ protected:
         if (!qEnvironmentVariableIsSet("TAVORIN_EXPECT_ATSPI"))
             GTEST_SKIP() << "needs the accessibility bus of the window_a11y test";
     }
-    // role|name|description|states|actions of every accessible object of this process.
+    // role|name|description|states|actions|labelled-by of every accessible object of this
+    // process.
     static std::vector<std::string> ScreenReaderView() {
         QProcess dump;
         dump.start(QStringLiteral("/usr/bin/python3"),
@@ -163,16 +164,23 @@ TEST_F(Accessibility, AScreenReaderFindsTheNamedControlsAndTheSwitchStates) {
     };
     for (const auto& [role, name] : controls)
         EXPECT_NE(Find(view, role, name), "") << role << " '" << name << "' in\n" << all;
-    // Qt names a combo box on this platform by what it shows (the host, the size); the boxes
-    // tell what they are for in their description.
-    for (const char* description : {"Host auswählen / eingeben", "Auflösung wählen"}) {
-        const std::string field = std::string("|") + description + "|";
+    // A combo box is named on this platform by what it shows (the host, the size), as the
+    // desktop's own toolkit does; a reader announces it with the label it is labelled by, and
+    // its description says what it is for.
+    const std::pair<const char*, const char*> boxes[] = {
+        {"Host auswählen / eingeben", "Host"},
+        {"Auflösung wählen", "Auflösung"},
+    };
+    for (const auto& [description, label] : boxes) {
+        const std::string tail = std::string("|") + description + "|";
+        const std::string labelled = std::string("|") + label;
         EXPECT_TRUE(std::any_of(view.begin(), view.end(),
                                 [&](const std::string& line) {
                                     return line.starts_with("combo box|") &&
-                                           line.find(field) != std::string::npos;
+                                           line.find(tail) != std::string::npos &&
+                                           line.ends_with(labelled);
                                 }))
-            << "combo box described '" << description << "' in\n"
+            << "combo box described '" << description << "', labelled by '" << label << "' in\n"
             << all;
     }
     // The tab list says what it is, each tab names its set, and the shown set is selected.
