@@ -347,6 +347,9 @@ RegParse ParseRegFile(std::string_view bytes) {
         }
     };
     std::vector<std::string_view> comments; // comment lines between continued lines
+    // Continued hex data is joined here and then copied once: grown in its value, it would
+    // take up to twice its size.
+    std::string joined;
     while (next(line)) {
         if (lineHasNul)
             return refuse("die Zeile enthält ein NUL-Zeichen");
@@ -423,8 +426,9 @@ RegParse ParseRegFile(std::string_view bytes) {
             // Long hex data goes on over lines that end in a backslash; blank and comment
             // lines may stand between them.
             std::string_view piece = rest;
+            joined.clear();
             while (!piece.empty() && piece.back() == '\\') {
-                data += piece.substr(0, piece.size() - 1);
+                joined += piece.substr(0, piece.size() - 1);
                 for (;;) {
                     if (!next(piece))
                         return {std::nullopt, Line(valueLine, "die Fortsetzungszeile fehlt")};
@@ -443,7 +447,8 @@ RegParse ParseRegFile(std::string_view bytes) {
             }
             const size_t semicolon = std::min(piece.find(';'), piece.size());
             const size_t hexEnd = piece.substr(0, semicolon).find_last_not_of(" \t") + 1;
-            data += piece.substr(0, hexEnd);
+            joined += piece.substr(0, hexEnd);
+            data = joined;
             note = piece.substr(hexEnd);
             const std::optional<std::string_view> body = HexBody(data);
             if (!body || !IsHexBytes(*body))
