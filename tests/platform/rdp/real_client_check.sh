@@ -281,6 +281,9 @@ while IFS='|' read -r -u 9 name u d pwfile delay expect; do
     else
         text=$(box_text) || text=""
         check "$name: the box says \"$expect\" (it said \"$text\")" grep -qF -- "$expect" <<<"$text"
+        found=$(password_seen "$pwfile")
+        check "$name: the password is in no command line, environment or file${found:+ ($found)}" \
+            test -z "$found"
         type_into "$logon" "" Escape
         sleep 1
         check "$name: no session" test "$(activated)" = "$before"
@@ -293,6 +296,7 @@ umlauts, blanks and €|umlaut|$domain|$work/pw-umlaut|15|session
 an empty password|leer|$domain|$work/pw-empty|15|session
 255 characters|lang|$domain|$work/pw-255|3|session
 500 characters|lang|$domain|$work/pw-500|3|Das Kennwort ist zu lang
+DOMAIN\\user|$domain\\$user||$work/pw|15|session
 DOMAIN\\user beside another domain|$domain\\$user|ANDERE|$work/pw|15|session
 user@domain|alice@corp.example||$work/pw-alice|15|session
 CASES
