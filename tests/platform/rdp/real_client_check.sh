@@ -240,14 +240,8 @@ check "the launcher ends once the session shows" wait_gone "$launcher"
 
 # While the session runs: the password in no process's command line or environment, and in
 # no file of the session's folders.
-found=""
-for f in /proc/[0-9]*/cmdline /proc/[0-9]*/environ; do
-    grep -qF -- "$password" "$f" 2>/dev/null && found+=" $f"
-done
-check "the password is in no command line or environment${found:+ (in$found)}" test -z "$found"
-found=$(grep -rlF -- "$password" "$HOME" "${XDG_CONFIG_HOME:-$HOME/.config}" \
-    "${XDG_RUNTIME_DIR:-/nonexistent}" "$TMPDIR" 2>/dev/null || true)
-check "the password is in no file${found:+ ($found)}" test -z "$found"
+found=$(password_seen "$work/pw")
+check "the password is in no command line, environment or file${found:+ ($found)}" test -z "$found"
 stop_client
 
 echo "--- 1b: bad input, typed as a user would"
@@ -382,11 +376,9 @@ check "the third session is authenticated" test "$(activated)" -gt "$before"
 check "nothing was asked" test "$asked" = 0
 check "the launcher ends once the session shows" wait_gone "$launcher"
 stop_client
-found=""
-for f in /proc/[0-9]*/cmdline /proc/[0-9]*/environ; do
-    grep -qF -- "$password" "$f" 2>/dev/null && found+=" $f"
-done
-check "the kept password is in no command line or environment" test -z "$found"
+found=$(password_seen "$work/pw")
+check "the kept password is in no command line, environment or file${found:+ ($found)}" \
+    test -z "$found"
 
 echo "--- 4: a new server key: a warning, and cancel starts nothing"
 kill "$server"
