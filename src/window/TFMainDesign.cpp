@@ -298,6 +298,10 @@ void TFMain::NameForScreenReaders() {
     SpeedButton1->setAccessibleName(QStringLiteral("Einstellungen"));
     tab->tabs()->setAccessibleName(QStringLiteral("Listen"));
     Label2->setBuddy(rdphost); // read as the host box's label
+    // The size box has no caption on screen; a reader takes one from a label that is never shown.
+    auto* sizeLabel = new QLabel(QStringLiteral("Auflösung"), abox->parentWidget());
+    sizeLabel->hide();
+    sizeLabel->setBuddy(abox);
     lconsole->setAccessibleName(QStringLiteral("Konsole"));
     lconsole->setAccessibleDescription(lconsole->toolTip());
     lrdp->setAccessibleName(QStringLiteral("RDP Standard"));

@@ -2,6 +2,8 @@
 
 #include "x11/X11.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -18,6 +20,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tavorin {
 
@@ -33,9 +36,138 @@ protected:
     void wheelEvent(QWheelEvent* e) override { e->ignore(); }
 };
 
+// One tab of the strip, as a screen reader sees it.
+class TabAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    TabAccessible(QTabBar* bar, int index) : m_bar(bar), m_index(index) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+    bool isValid() const override { return m_bar && m_index < m_bar->count(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_bar ? m_bar->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(m_bar.data());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessible::Role role() const override { return QAccessible::PageTab; }
+    int index() const { return m_index; }
+
+    QString text(QAccessible::Text t) const override {
+        if (!isValid())
+            return {};
+        switch (t) {
+        case QAccessible::Name:
+            return QString(m_bar->tabText(m_index)).remove(QLatin1Char('&'));
+        case QAccessible::Description:
+            return m_bar->tabToolTip(m_index);
+        default:
+            return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        const bool current = m_index == m_bar->currentIndex();
+        s.selectable = s.focusable = true;
+        s.selected = current;
+        s.focused = current && m_bar->hasFocus();
+        s.disabled = !m_bar->isTabEnabled(m_index);
+        s.invisible = !m_bar->isVisible();
+        s.offscreen = s.invisible || !m_bar->rect().intersects(m_bar->tabRect(m_index));
+        return s;
+    }
+    QRect rect() const override {
+        if (!isValid())
+            return {};
+        const QRect r = m_bar->tabRect(m_index);
+        return QRect(m_bar->mapToGlobal(r.topLeft()), r.size());
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        if (isValid() && name == pressAction())
+            m_bar->setCurrentIndex(m_index);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<QTabBar> m_bar;
+    int m_index;
+};
+
+// Qt names a tab list after its current tab, so a reader would announce a set's name where it
+// should say what the list is; the widget's own accessible name is used instead. The tabs come
+// first, then the strip's scroll buttons.
+class TabStripAccessible : public QAccessibleWidget {
+public:
+    explicit TabStripAccessible(QTabBar* bar) : QAccessibleWidget(bar, QAccessible::PageTabList) {}
+    ~TabStripAccessible() override {
+        for (QAccessible::Id id : m_tabs)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && !bar()->accessibleName().isEmpty())
+            return bar()->accessibleName();
+        if (t == QAccessible::Name)
+            return QString(bar()->tabText(bar()->currentIndex())).remove(QLatin1Char('&'));
+        return QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return bar()->count() + QAccessibleWidget::childCount(); }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0)
+            return nullptr;
+        if (index >= bar()->count())
+            return QAccessibleWidget::child(index - bar()->count());
+        if (index >= static_cast<int>(m_tabs.size()))
+            m_tabs.resize(index + 1, 0);
+        if (!m_tabs[index]) {
+            auto* tab = new TabAccessible(bar(), index);
+            m_tabs[index] = QAccessible::registerAccessibleInterface(tab);
+        }
+        return QAccessible::accessibleInterface(m_tabs[index]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (!child)
+            return -1;
+        if (child->role() == QAccessible::PageTab && !child->object()) {
+            const auto* tab = static_cast<const TabAccessible*>(child);
+            return child->parent() == this ? tab->index() : -1;
+        }
+        const int other = QAccessibleWidget::indexOfChild(child);
+        return other < 0 ? -1 : bar()->count() + other;
+    }
+
+private:
+    QTabBar* bar() const { return static_cast<QTabBar*>(widget()); }
+    mutable std::vector<QAccessible::Id> m_tabs;
+};
+
+QAccessibleInterface* TabStripAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("QTabBar") && dynamic_cast<TabStrip*>(object))
+        return new TabStripAccessible(static_cast<QTabBar*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 TabControl::TabControl(QWidget* parent) : QWidget(parent), m_tabs(new TabStrip(this)) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&TabStripAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
     m_tabs->setShape(QTabBar::RoundedEast);
     m_tabs->setExpanding(false);
     // More sets than the height holds scroll, rather than stretch the window past the screen.

@@ -110,7 +110,8 @@ protected:
         if (!qEnvironmentVariableIsSet("TAVORIN_EXPECT_ATSPI"))
             GTEST_SKIP() << "needs the accessibility bus of the window_a11y test";
     }
-    // role|name|description|states|actions of every accessible object of this process.
+    // role|name|description|states|actions|labelled-by of every accessible object of this
+    // process.
     static std::vector<std::string> ScreenReaderView() {
         QProcess dump;
         dump.start(QStringLiteral("/usr/bin/python3"),
@@ -163,19 +164,30 @@ TEST_F(Accessibility, AScreenReaderFindsTheNamedControlsAndTheSwitchStates) {
     };
     for (const auto& [role, name] : controls)
         EXPECT_NE(Find(view, role, name), "") << role << " '" << name << "' in\n" << all;
-    // Qt names a combo box and a tab list on this platform by what they show (the host, the
-    // size, the tab); the boxes tell what they are for in their description.
-    for (const char* description : {"Host auswählen / eingeben", "Auflösung wählen"}) {
-        const std::string field = std::string("|") + description + "|";
+    // A combo box is named on this platform by what it shows (the host, the size), as the
+    // desktop's own toolkit does; a reader announces it with the label it is labelled by, and
+    // its description says what it is for.
+    const std::pair<const char*, const char*> boxes[] = {
+        {"Host auswählen / eingeben", "Host"},
+        {"Auflösung wählen", "Auflösung"},
+    };
+    for (const auto& [description, label] : boxes) {
+        const std::string tail = std::string("|") + description + "|";
+        const std::string labelled = std::string("|") + label;
         EXPECT_TRUE(std::any_of(view.begin(), view.end(),
                                 [&](const std::string& line) {
                                     return line.starts_with("combo box|") &&
-                                           line.find(field) != std::string::npos;
+                                           line.find(tail) != std::string::npos &&
+                                           line.ends_with(labelled);
                                 }))
-            << "combo box described '" << description << "' in\n"
+            << "combo box described '" << description << "', labelled by '" << label << "' in\n"
             << all;
     }
-    EXPECT_NE(Find(view, "page tab list", "a"), "") << all;
+    // The tab list says what it is, each tab names its set, and the shown set is selected.
+    EXPECT_NE(Find(view, "page tab list", "Listen"), "") << all;
+    EXPECT_TRUE(Has(Find(view, "page tab", "a"), "selected")) << all;
+    EXPECT_FALSE(Has(Find(view, "page tab", "b"), "selected")) << all;
+    EXPECT_TRUE(Has(Find(view, "page tab", "b"), "selectable")) << all;
 
     const std::string console = Find(view, "check box", "Konsole");
     EXPECT_TRUE(Has(console, "focusable")) << console;
@@ -193,6 +205,16 @@ TEST_F(Accessibility, AScreenReaderFindsTheNamedControlsAndTheSwitchStates) {
     EXPECT_TRUE(Has(Find(view, "check box", "Konsole"), "checked"));
     EXPECT_TRUE(Has(Find(view, "check box", "Konsole"), "focused"));
     EXPECT_FALSE(Has(Find(view, "check box", "RDP Standard"), "checked"));
+
+    // The keyboard moves to the other set: the reader hears which tab is now the shown one.
+    w->tab->tabs()->setFocus();
+    QTest::keyClick(w->tab->tabs(), Qt::Key_Right);
+    ASSERT_EQ(w->tab->tabs()->currentIndex(), 1);
+    view = ScreenReaderView();
+    EXPECT_NE(Find(view, "page tab list", "Listen"), "");
+    EXPECT_TRUE(Has(Find(view, "page tab", "b"), "selected"));
+    EXPECT_TRUE(Has(Find(view, "page tab", "b"), "focused"));
+    EXPECT_FALSE(Has(Find(view, "page tab", "a"), "selected"));
 }
 
 // Texts that a narrow window or dialog would cut.

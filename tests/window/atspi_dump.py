@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # Prints what a screen reader reads of the application with process id argv[1], through
 # AT-SPI on the session bus: one line per accessible object,
-# "role|name|description|states|actions".
+# "role|name|description|states|actions|labelled-by" (the names of the labels a reader
+# announces with the object).
 # Waits (bounded) until the application is registered and shows a frame.
 import sys
 import time
@@ -29,8 +30,13 @@ def walk(acc, out, depth=0):
         actions = [action.getName(i) for i in range(action.nActions)]
     except NotImplementedError:
         pass
+    labels = []
+    for relation in acc.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            labels += [relation.getTarget(i).name or ""
+                       for i in range(relation.getNTargets())]
     out.append("|".join([acc.getRoleName(), acc.name or "", acc.description or "",
-                         ",".join(states), ",".join(actions)]))
+                         ",".join(states), ",".join(actions), ",".join(labels)]))
     for child in acc:
         walk(child, out, depth + 1)
 
