@@ -1,5 +1,7 @@
 #include "QtDialogs.h"
 
+#include "rdp/ClientLogon.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -112,7 +114,19 @@ bool QtDialogs::AskLogon(const std::string& caption, LogonRequest& request) {
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
     layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    // A password the client cannot take is told at once; the person stays in the dialog.
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+        QByteArray bytes = password->text().toUtf8();
+        const std::string problem =
+            PasswordProblem(Secret(std::string_view(bytes.constData(), bytes.size())));
+        WipeBytes(bytes.data(), bytes.size());
+        if (problem.empty()) {
+            dialog.accept();
+            return;
+        }
+        QMessageBox::warning(&dialog, Q(caption), Q(problem), QMessageBox::Ok);
+        password->setFocus();
+    });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     // The client asks for nothing more than the password, so a user name is needed.
     const auto fillable = [&] {

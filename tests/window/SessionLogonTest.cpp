@@ -71,6 +71,8 @@ TEST_F(SessionLogon, TheLogonDialogAndTheKeyring) {
         std::vector<std::string> inputs; // what each client read on its standard input
         std::vector<std::pair<LogonKey, std::string>> keptAfter;
         std::vector<std::string> asked; // the dialogs' kinds
+        std::string askedAgainBecause = "Keine Sitzung mit 'srv01': Der Server hat die "
+                                        "Anmeldung abgelehnt: Benutzername oder Kennwort falsch?";
     };
     const Answer ja{.ok = true};
     for (Case& c : std::vector<Case>{
@@ -108,6 +110,16 @@ TEST_F(SessionLogon, TheLogonDialogAndTheKeyring) {
               {"falsch\n"},
               {},
               {"logon", "confirm", "logon"}},
+             {"a password the client would cut is asked again, neither kept nor handed over",
+              {},
+              {},
+              {{.password = std::string(256, 'a'), .remember = true}, {.password = "kurz"}},
+              true,
+              {"kurz\n"},
+              {},
+              {"logon", "logon"},
+              "Das Kennwort ist zu lang: Der RDP-Client nimmt höchstens 255 Zeichen an, mit "
+              "Zeichen wie „€“ weniger."},
          }) {
         SCOPED_TRACE(c.name);
         sys.keyring.kept = c.keptBefore;
@@ -136,9 +148,7 @@ TEST_F(SessionLogon, TheLogonDialogAndTheKeyring) {
                           "srv01", "anna", "corp", true,
                           c.keptBefore.empty() ? "" : dialogs.logons[0].problem}));
             if (dialogs.logons.size() > 1) {
-                EXPECT_EQ(dialogs.logons[1].problem,
-                          "Keine Sitzung mit 'srv01': Der Server hat die Anmeldung abgelehnt: "
-                          "Benutzername oder Kennwort falsch?");
+                EXPECT_EQ(dialogs.logons[1].problem, c.askedAgainBecause);
             }
         }
         if (!c.inputs.empty()) {

@@ -129,6 +129,14 @@ bool RdpSession::Begin(const SessionRequest& r, std::string& mstscPath) {
 bool RdpSession::AskLogon(LogonRequest& logon) {
     if (!m_sys.dialogs.AskLogon(m_caption, logon))
         return false;
+    // A password the client would cut is never handed over: it would fail as a wrong one.
+    for (std::string problem = PasswordProblem(logon.password); !problem.empty();
+         problem = PasswordProblem(logon.password)) {
+        logon.password.Wipe();
+        logon.problem = problem;
+        if (!m_sys.dialogs.AskLogon(m_caption, logon))
+            return false;
+    }
     m_kept.reset();
     if (logon.remember && logon.rememberAvailable) {
         const LogonKey key{m_options.host, logon.domain, logon.userName};

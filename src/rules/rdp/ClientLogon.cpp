@@ -171,6 +171,23 @@ Secret ClientInput(const Secret& password) {
     return input;
 }
 
+std::string PasswordProblem(const Secret& password) {
+    const std::string_view text = password.View();
+    if (text.find_first_of(std::string_view("\n\0", 2)) != std::string_view::npos)
+        return "Das Kennwort darf keinen Zeilenumbruch und kein Nullzeichen enthalten.";
+    // UTF-16 units: one per character, two beyond U+FFFF (four-byte UTF-8).
+    size_t units = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) != 0x80)
+            units += byte >= 0xF0 ? 2 : 1;
+    }
+    if (units > kMaxPasswordChars || text.size() > kMaxPasswordBytes)
+        return "Das Kennwort ist zu lang: Der RDP-Client nimmt höchstens " +
+               std::to_string(kMaxPasswordChars) + " Zeichen an, mit Zeichen wie „€“ weniger.";
+    return {};
+}
+
 ClientEnd JudgeClientEnd(int status, const std::string& output, const std::string& host) {
     const std::string intro = "Keine Sitzung mit '" + host + "': ";
     for (const Failure& f : kFailures)

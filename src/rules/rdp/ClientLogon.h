@@ -41,6 +41,13 @@ inline constexpr const char* kPasswordFromStdin = "/from-stdin:force";
 // for the password alone, as the user name is always in the connection file.
 Secret ClientInput(const Secret& password);
 
+// Why the client cannot take `password` as it is (German), "" when it can. The client reads
+// one line of at most 511 bytes, and its logon carries at most 255 UTF-16 characters: longer
+// ones arrive cut and fail as a wrong password.
+std::string PasswordProblem(const Secret& password);
+inline constexpr size_t kMaxPasswordChars = 255;
+inline constexpr size_t kMaxPasswordBytes = 511;
+
 // Why a client ended before its session showed, for the person.
 struct ClientEnd {
     bool wrongLogon = false; // the server refused the user name or password: ask again

@@ -78,7 +78,9 @@ std::vector<std::string> ConnectionFileLines(const SessionOptions& o, const Scre
     // Without it the client auto-detects the connection and turns the display settings above
     // back on; and its "username" line, even an empty one, discards the "domain" line.
     lines.push_back("connection type:i:6");
-    if (!o.domain.empty())
+    // The client splits "DOMAIN\user" itself and hands "user@domain" over whole with no
+    // domain, as the server expects it; a "/d:" line would replace the name's own domain.
+    if (!o.domain.empty() && o.userName.find_first_of("\\@") == std::string::npos)
         lines.push_back("/d:" + OneLine(o.domain));
     for (const std::string& option : clientOptions)
         lines.push_back(OneLine(option));

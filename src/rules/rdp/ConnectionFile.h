@@ -14,9 +14,10 @@ inline constexpr const char* kConnectionFileName = "!.rdp";
 
 // The lines of the connection file, without line ends: the 24 settings (25 with a console
 // session), then two for our client, which otherwise ignores some of them: "connection
-// type:i:6" and, with a domain, "/d:" + domain; then `clientOptions`, one a line, which the
-// client reads as command-line options. A value never spans lines: CR, LF, NUL, vertical tab,
-// form feed, U+0085, U+2028 and U+2029 inside it become blanks.
+// type:i:6" and, with a domain, "/d:" + domain (not when the user name names its own domain,
+// "DOMAIN\user" or "user@domain": the client takes that one); then `clientOptions`, one a
+// line, which the client reads as command-line options. A value never spans lines: CR, LF, NUL,
+// vertical tab, form feed, U+0085, U+2028 and U+2029 inside it become blanks.
 std::vector<std::string> ConnectionFileLines(const SessionOptions& options,
                                              const ScreenChoice& screen,
                                              const std::vector<std::string>& clientOptions = {});

@@ -51,6 +51,42 @@ TEST(ClientLogon, TheClientGetsThePinnedCertificateOrRefuses) {
     EXPECT_EQ(ClientInput(Secret("")).View(), "\n");
 }
 
+TEST(ClientLogon, PasswordsTheClientWouldCutAreRefused) {
+    // xfreerdp 2.11 against its shadow server: 255 "a" and 255 "ä" log on, 256 of either fail
+    // as a wrong password; its standard input holds at most 511 bytes a line.
+    const auto times = [](int n, const std::string& s) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    const std::string tooLong =
+        "Das Kennwort ist zu lang: Der RDP-Client nimmt höchstens 255 Zeichen an, mit Zeichen "
+        "wie „€“ weniger.";
+    const std::string lineBreak =
+        "Das Kennwort darf keinen Zeilenumbruch und kein Nullzeichen enthalten.";
+    struct Case {
+        std::string password, problem;
+    };
+    for (const Case& c : {
+             Case{"", ""},                             // the server decides
+             Case{"/Geheim 42! \"x\" 'y' \\", ""},     // the line is taken as it is
+             Case{times(255, "a"), ""},                // the most characters
+             Case{times(255, "ä"), ""},                // 510 bytes
+             Case{times(170, "€"), ""},                // 510 bytes
+             Case{times(127, "\xF0\x9F\x98\x80"), ""}, // 254 UTF-16 units
+             Case{times(256, "a"), tooLong},           // one too many
+             Case{times(500, "a"), tooLong}, Case{times(256, "ä"), tooLong},
+             Case{times(171, "€"), tooLong},                // 513 bytes, 171 characters
+             Case{times(128, "\xF0\x9F\x98\x80"), tooLong}, // 256 UTF-16 units
+             Case{"erste\nzweite", lineBreak},              // would end the line early
+             Case{std::string("a\0b", 3), lineBreak},       // would end the text early
+             Case{"mit\r", ""}, // the client reads up to the line feed only
+         }) {
+        EXPECT_EQ(PasswordProblem(Secret(c.password)), c.problem) << c.password.size();
+    }
+}
+
 // Lines and exit statuses as xfreerdp 2.11 wrote them against FreeRDP's shadow server on
 // loopback (a fresh account, NLA), and for the failures a shadow server cannot produce, the
 // error names FreeRDP 2.11 sets for them.

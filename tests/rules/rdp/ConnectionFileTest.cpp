@@ -55,6 +55,32 @@ TEST(ConnectionFile, LinesThatDependOnTheOptions) {
     }
 }
 
+TEST(ConnectionFile, AUserNameThatNamesItsDomainKeepsIt) {
+    // The client splits "DOMAIN\user" and passes "user@domain" on whole with an empty domain;
+    // only a bare name takes the domain field's value, through the client's own option line.
+    struct Case {
+        std::string user, domain;
+        std::vector<std::string> tail; // the lines after "connection type"
+    };
+    for (const Case& c : {
+             Case{"anna", "corp", {"/d:corp", "/from-stdin:force"}},
+             Case{"anna", "", {"/from-stdin:force"}},
+             Case{"CORP\\anna", "", {"/from-stdin:force"}},
+             Case{"CORP\\anna", "andere", {"/from-stdin:force"}},
+             Case{"anna@corp.example", "corp", {"/from-stdin:force"}},
+         }) {
+        SessionOptions o;
+        o.userName = c.user;
+        o.domain = c.domain;
+        const std::vector<std::string> lines =
+            ConnectionFileLines(o, {1, 1024, 768}, {"/from-stdin:force"});
+        EXPECT_EQ(lines[5], "username:s:" + c.user);
+        EXPECT_EQ(lines[6], "domain:s:" + c.domain);
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 25, lines.end()), c.tail)
+            << c.user << " " << c.domain;
+    }
+}
+
 TEST(ConnectionFile, AValueNeverStartsALineOfItsOwn) {
     // Tree files and the host box give no line breaks, but the file format must not depend on
     // that: a domain line of its own would be read by the client as a command-line option.
