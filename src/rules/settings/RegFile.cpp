@@ -471,11 +471,12 @@ RegParse ParseRegFile(std::string_view bytes) {
             if (!comment.empty())
                 item.note = note;
         } else {
-            // A later value of the same name replaces the earlier one in its place.
+            // A later value of the same name replaces the earlier one in its place, its note
+            // too: an earlier note kept after other data could change how it reads (one ending
+            // in "\\" would continue hex data).
             RegItem& earlier = key->items[at];
             earlier.data = std::move(data);
-            if (!comment.empty())
-                earlier.note = note;
+            earlier.note = comment.empty() ? std::string_view() : note;
         }
         for (std::string_view c : comments)
             AddComment(*key, c);

@@ -252,6 +252,24 @@ TEST(RegFile, AValueNamedAgainInALargeKeyReplacesTheFirstInItsPlace) {
     }
 }
 
+// The note after a value goes with it when a later value of that name replaces it: kept after
+// hex data, a note ending in a backslash would read as a continued line.
+TEST(RegFile, AValueNamedAgainTakesItsOwnNoteOrNone) {
+    const std::string text = "Windows Registry Editor Version 5.00\n\n[" + std::string(kKey) +
+                             "]\n\"a\"=\"srv01\" ; alt,\\\n\"a\"=hex(1):41,00,00,00\n"
+                             "\"b\"=dword:1 ; eins\n\"b\"=dword:2 ; zwei\n";
+    const RegParse parsed = ParseRegFile(text);
+    ASSERT_TRUE(parsed.file) << parsed.error;
+    const RegKey& key = *parsed.file->FindKey(kKey);
+    EXPECT_EQ(FindValue(key, "a")->note, "");
+    EXPECT_EQ(Interpret(FindValue(key, "a")->data).text, "A");
+    EXPECT_EQ(FindValue(key, "b")->note, " ; zwei");
+    const std::string written = WriteRegFile(*parsed.file);
+    const RegParse again = ParseRegFile(written);
+    ASSERT_TRUE(again.file) << again.error << "\n" << written;
+    EXPECT_EQ(*again.file, *parsed.file) << written;
+}
+
 TEST(RegFile, DeletingAKeyTakesItsSubkeysAndNothingElse) {
     RegFile file;
     for (const char* path :
