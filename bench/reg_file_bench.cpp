@@ -65,6 +65,27 @@ BENCHMARK(BM_ParseRegFile)
     ->Repetitions(5)
     ->Complexity(benchmark::oN);
 
+// What the launcher reads at start and before each change: the whole text checked, its own key
+// kept, the other tool's key not.
+void BM_ParseRegKey(benchmark::State& state) {
+    const std::string text = Store(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        RegKeyParse parsed = ParseRegKey(text, "HKEY_CURRENT_USER\\Software\\Quibex\\Tavorin");
+        if (!parsed.ok || !parsed.key)
+            state.SkipWithError(parsed.error.c_str());
+        benchmark::DoNotOptimize(parsed);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.SetComplexityN(static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseRegKey)
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->Complexity(benchmark::oN);
+
 void BM_WriteRegFile(benchmark::State& state) {
     const RegFile file = *ParseRegFile(Store(static_cast<int>(state.range(0)))).file;
     size_t bytes = 0;

@@ -20,8 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const RegParse parsed = ParseRegFile(bytes);
     Require(parsed.file.has_value() == parsed.error.empty());
+    // Reading one key checks the text alike and keeps that key's items as the whole read does.
+    const RegKeyParse none = ParseRegKey(bytes, {});
+    Require(none.ok == parsed.file.has_value() && none.error == parsed.error && !none.key);
     if (!parsed.file)
         return 0;
+    for (const RegKey& key : parsed.file->keys) {
+        const RegKeyParse one = ParseRegKey(bytes, key.path);
+        Require(one.ok && one.key && *one.key == key);
+    }
     const std::string written = WriteRegFile(*parsed.file);
     const RegParse again = ParseRegFile(written);
     Require(again.file.has_value());

@@ -286,7 +286,11 @@ void SetValue(RegKey& key, std::string_view name, std::string data) {
     key.items.push_back({false, std::string(name), std::move(data), {}});
 }
 
-RegParse ParseRegFile(std::string_view bytes) {
+namespace {
+
+// The store's text read whole, or, with `only`, checked whole with the values of that key
+// alone kept: the other keys' values cost no memory then.
+RegParse Parse(std::string_view bytes, const std::string_view* only) {
     // The registry editor and "reg export" write UTF-16 LE with its byte order mark; the text
     // is taken as its UTF-8 and written back as such.
     std::string decoded;
@@ -332,8 +336,9 @@ RegParse ParseRegFile(std::string_view bytes) {
     RegFile file;
     std::unordered_map<std::string, size_t> keyIndex; // by the path folded to lower case
     std::vector<ValueIndex> valueIndex;
-    RegKey* key = nullptr;
+    RegKey* key = nullptr; // where values go; none in a key that is not kept
     ValueIndex* values = nullptr;
+    bool inKey = false;
     // A large key (another tool's, a copied file's) grows at once to what the lines left can
     // hold: growing by doubling would copy it and touch fresh memory again and again.
     size_t lineCount = 0;
@@ -360,14 +365,21 @@ RegParse ParseRegFile(std::string_view bytes) {
             if (key) {
                 roomFor();
                 AddComment(*key, line);
-            } else
+            } else if (!inKey) {
                 file.preamble.emplace_back(line);
+            }
             continue;
         }
         if (t[0] == '[') {
             if (t.size() < 3 || t.back() != ']' || t[1] == '-')
                 return refuse("ungültige Schlüsselzeile");
             const std::string_view path = t.substr(1, t.size() - 2);
+            inKey = true;
+            if (only && !EqualFoldingAscii(path, *only)) {
+                key = nullptr;
+                values = nullptr;
+                continue;
+            }
             const auto [at, added] = keyIndex.try_emplace(LowerAscii(path), file.keys.size());
             if (added) {
                 file.keys.push_back({std::string(path), {}});
@@ -379,7 +391,7 @@ RegParse ParseRegFile(std::string_view bytes) {
         }
         if (t[0] != '"' && t[0] != '@')
             return refuse("unverständliche Zeile");
-        if (!key)
+        if (!inKey)
             return refuse("Wert vor dem ersten Schlüssel");
 
         std::string name;
@@ -462,6 +474,8 @@ RegParse ParseRegFile(std::string_view bytes) {
         if (!comment.empty() && comment[0] != ';')
             return bad();
 
+        if (!key)
+            continue;
         roomFor();
         const auto [at, added] = values->Enter(key->items, name);
         if (added) {
@@ -482,6 +496,21 @@ RegParse ParseRegFile(std::string_view bytes) {
             AddComment(*key, c);
     }
     return {std::move(file), {}};
+}
+
+} // namespace
+
+RegParse ParseRegFile(std::string_view bytes) {
+    return Parse(bytes, nullptr);
+}
+
+RegKeyParse ParseRegKey(std::string_view bytes, std::string_view path) {
+    RegParse parsed = Parse(bytes, &path);
+    if (!parsed.file)
+        return {false, std::nullopt, std::move(parsed.error)};
+    if (parsed.file->keys.empty())
+        return {true, std::nullopt, {}};
+    return {true, std::move(parsed.file->keys.front()), {}};
 }
 
 std::string WriteRegFile(const RegFile& file) {

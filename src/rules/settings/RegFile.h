@@ -70,6 +70,15 @@ struct RegParse {
 // key to delete ("[-...]"), a value outside a key, a malformed value and a NUL byte. Time and
 // memory are linear in the size of the text.
 RegParse ParseRegFile(std::string_view bytes);
+
+struct RegKeyParse {
+    bool ok = false;           // the text is a store file
+    std::optional<RegKey> key; // the key asked for, when the file has it
+    std::string error;         // when not ok, as ParseRegFile says it
+};
+// Checks the whole text as ParseRegFile does and keeps the key at `path` alone, with the same
+// items ParseRegFile gives it: a reader of one key pays no memory for another tool's large key.
+RegKeyParse ParseRegKey(std::string_view bytes, std::string_view path);
 std::string WriteRegFile(const RegFile& file);
 
 enum class RegType { String, ExpandString, Dword, Other };

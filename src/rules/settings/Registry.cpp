@@ -34,13 +34,22 @@ std::string FullPath(const std::string& path) {
 
 bool Registry::OpenKey(const std::string& path, bool create) {
     CloseKey();
+    const std::string full = FullPath(path);
+    // Reads need the key alone; every write parses the store whole again under its lock.
+    m_file = {};
     try {
-        m_file = Parsed(m_store.Read());
+        const std::optional<std::string> text = m_store.Read();
+        if (text) {
+            RegKeyParse parsed = ParseRegKey(*text, full);
+            if (!parsed.ok)
+                throw SettingsStore::Failure(parsed.error + "; die Datei bleibt unverändert");
+            if (parsed.key)
+                m_file.keys.push_back(std::move(*parsed.key));
+        }
     } catch (const SettingsStore::Failure& failure) {
         m_store.Complain(failure.what());
         return false;
     }
-    const std::string full = FullPath(path);
     if (!m_file.FindKey(full)) {
         if (!create)
             return false;

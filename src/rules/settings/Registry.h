@@ -63,7 +63,7 @@ private:
     void Release();
 
     SettingsStore& m_store;
-    RegFile m_file;
+    RegFile m_file;    // the current key alone, as read and changed by this access
     std::string m_key; // full path of the current key, "" when none is open
     std::vector<Write> m_writes;
 };

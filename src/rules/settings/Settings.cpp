@@ -45,8 +45,8 @@ std::string StoreProblem(SettingsStore& store) {
         const std::optional<std::string> text = store.Read();
         if (!text)
             return {};
-        RegParse parsed = ParseRegFile(*text);
-        if (parsed.file)
+        RegKeyParse parsed = ParseRegKey(*text, {}); // checked whole, no key kept
+        if (parsed.ok)
             return {};
         why = std::move(parsed.error);
     } catch (const SettingsStore::Failure& failure) {

@@ -87,6 +87,11 @@ TEST(RegFile, ReadsWhatAPersonWritesAndKeepsWhatItDoesNotKnow) {
     EXPECT_EQ(value("").text, "standard");
     EXPECT_EQ(value("spaeter").text, "z");
     EXPECT_EQ(parsed.file->keys.size(), 2u);
+    // One key read alone is that key as the whole read gives it, merged from both places.
+    const RegKeyParse one = ParseRegKey(text, "HKEY_CURRENT_USER\\SOFTWARE\\Quibex\\Tavorin");
+    ASSERT_TRUE(one.ok && one.key) << one.error;
+    EXPECT_EQ(*one.key, *key);
+    EXPECT_FALSE(ParseRegKey(text, "HKEY_CURRENT_USER\\Software\\Fehlt").key);
 
     // Rewritten, the unknown types, the comments and the other key stay as they were.
     const std::string again = WriteRegFile(*parsed.file);
@@ -100,11 +105,17 @@ TEST(RegFile, ReadsWhatAPersonWritesAndKeepsWhatItDoesNotKnow) {
 
 // What a text reads as: the values of the key kKey, each as name=type:value, or where and why
 // it is refused.
+// Reading the key alone must judge and read the text as the whole read does.
 std::string ValuesOf(const std::string& text) {
     const RegParse parsed = ParseRegFile(text);
+    const RegKeyParse one = ParseRegKey(text, kKey);
+    if (one.ok != parsed.file.has_value() || one.error != parsed.error)
+        return "the key alone is judged otherwise: " + one.error;
     if (!parsed.file)
         return "refused " + parsed.error.substr(0, parsed.error.find(':'));
     const RegKey* key = parsed.file->FindKey(kKey);
+    if (one.key.has_value() != (key != nullptr) || (key && *one.key != *key))
+        return "the key alone reads otherwise";
     if (!key)
         return "no key";
     std::string out;
