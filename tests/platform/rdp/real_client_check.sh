@@ -295,6 +295,43 @@ DOMAIN\\user beside another domain|$domain\\$user|ANDERE|$work/pw|15|session
 user@domain|alice@corp.example||$work/pw-alice|15|session
 CASES
 
+echo "--- 1d: a second start while the first waits, unseen, for its session"
+# The client is held back until the test lets it go, so the second start falls into the wait.
+mkdir -p "$work/hold"
+cat >"$work/hold/xfreerdp" <<HOLD
+#!/bin/sh
+while [ ! -e "$work/go" ]; do sleep 0.1; done
+exec "$(command -v xfreerdp)" "\$@"
+HOLD
+chmod +x "$work/hold/xfreerdp"
+before=$(activated)
+start_launcher env PATH="$work/hold:$PATH"
+first=$launcher
+connect
+if logon=$(wait_window "$title" tavorin-anmeldung); then
+    type_into "$logon" "$work/user" Tab
+    type_into "$logon" "$work/domain" Tab
+    type_into "$logon" "$work/pw" Return
+else
+    bad "the launcher asks for the logon"
+fi
+hidden() { ! find_window ".* \\($title\\)" >/dev/null; }
+for _ in $(seq 300); do hidden && break; sleep 0.1; done
+check "the first launcher's window is gone while it waits" hidden
+check "the first launcher still waits" kill -0 "$first"
+start_launcher
+if wait_window ".* \\($title\\)" >/dev/null; then
+    ok "a second start meanwhile shows its own window"
+else
+    bad "a second start meanwhile shows its own window"
+fi
+kill "$launcher" 2>/dev/null || true
+wait_gone "$launcher" || true
+touch "$work/go"
+check "the held client reaches its session" wait_activated "$before"
+check "the first launcher ends once the session shows" wait_gone "$first"
+stop_client
+
 echo "--- 1c: servers that cannot be reached, each told in a message box"
 closed=$(free_port)
 tls=$(free_port)
