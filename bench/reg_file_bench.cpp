@@ -42,6 +42,16 @@ std::string Store(int mb) {
     return text;
 }
 
+// Stores of 1, 8 and 50 MB, five times each, the time fitted to the size.
+void BySize(benchmark::internal::Benchmark* b) {
+    b->Arg(1)
+        ->Arg(8)
+        ->Arg(50)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)
+        ->Complexity(benchmark::oN);
+}
+
 void BM_ParseRegFile(benchmark::State& state) {
     const std::string text = Store(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -57,13 +67,7 @@ void BM_ParseRegFile(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
     state.SetComplexityN(static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_ParseRegFile)
-    ->Arg(1)
-    ->Arg(8)
-    ->Arg(50)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_ParseRegFile)->Apply(BySize);
 
 // What the launcher reads at start and before each change: the whole text checked, its own key
 // kept, the other tool's key not.
@@ -78,13 +82,7 @@ void BM_ParseRegKey(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
     state.SetComplexityN(static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_ParseRegKey)
-    ->Arg(1)
-    ->Arg(8)
-    ->Arg(50)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_ParseRegKey)->Apply(BySize);
 
 void BM_WriteRegFile(benchmark::State& state) {
     const RegFile file = *ParseRegFile(Store(static_cast<int>(state.range(0)))).file;
@@ -97,13 +95,7 @@ void BM_WriteRegFile(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
     state.SetComplexityN(static_cast<int64_t>(bytes));
 }
-BENCHMARK(BM_WriteRegFile)
-    ->Arg(1)
-    ->Arg(8)
-    ->Arg(50)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_WriteRegFile)->Apply(BySize);
 
 } // namespace
 
