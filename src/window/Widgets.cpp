@@ -36,6 +36,11 @@ protected:
     void wheelEvent(QWheelEvent* e) override { e->ignore(); }
 };
 
+// A tab's text as read aloud: without the "&" of its shortcut.
+QString TabName(const QTabBar& bar, int index) {
+    return QString(bar.tabText(index)).remove(QLatin1Char('&'));
+}
+
 // One tab of the strip, as a screen reader sees it.
 class TabAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
@@ -63,7 +68,7 @@ public:
             return {};
         switch (t) {
         case QAccessible::Name:
-            return QString(m_bar->tabText(m_index)).remove(QLatin1Char('&'));
+            return TabName(*m_bar, m_index);
         case QAccessible::Description:
             return m_bar->tabToolTip(m_index);
         default:
@@ -118,11 +123,10 @@ public:
     }
 
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name && !bar()->accessibleName().isEmpty())
-            return bar()->accessibleName();
-        if (t == QAccessible::Name)
-            return QString(bar()->tabText(bar()->currentIndex())).remove(QLatin1Char('&'));
-        return QAccessibleWidget::text(t);
+        if (t != QAccessible::Name)
+            return QAccessibleWidget::text(t);
+        const QString name = bar()->accessibleName();
+        return name.isEmpty() ? TabName(*bar(), bar()->currentIndex()) : name;
     }
     int childCount() const override { return bar()->count() + QAccessibleWidget::childCount(); }
     QAccessibleInterface* child(int index) const override {

@@ -1,10 +1,8 @@
 // The built launcher on the private display that xvfb-run.sh starts under openbox, used from
 // outside with xdotool the way a user would: each test gets its own program directory.
 #include "Harness.h"
+#include "support/FreePort.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -245,15 +243,7 @@ TEST_F(Launcher, KeepOpenEntryStartsAndLauncherStaysUntilEsc) {
 
 // A loopback port nobody listens on: the launcher checks the server before it asks anything.
 std::string DeadPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd); // nothing listened, and the port is free again
-    return std::to_string(ntohs(address.sin_port));
+    return std::to_string(tavorin::test::FreeLoopbackPort());
 }
 
 TEST_F(Launcher, HostBoxToAServerNobodyAnswersSaysSoAndStays) {

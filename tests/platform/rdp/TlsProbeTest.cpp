@@ -1,5 +1,6 @@
 #include "rdp/TlsProbe.h"
 
+#include "support/FreePort.h"
 #include "tools/Error.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,9 @@ TEST(TlsProbe, WhatTheServerDoesIsToldInGerman) {
         // A server that agrees to network level authentication and then closes: the TLS
         // handshake breaks off.
         OneShotServer server(Confirm(2));
-        EXPECT_EQ(Raised([&] { probe.Fetch({"127.0.0.1", server.port}); }),
+        EXPECT_EQ(Raised([&] {
+                      probe.Fetch({"127.0.0.1", server.port});
+                  }),
                   "Der Server '127.0.0.1' (Port " + std::to_string(server.port) +
                       ") hat die verschlüsselte Verbindung abgebrochen");
         // The request asked for TLS, CredSSP and CredSSP with early authorisation.
@@ -95,28 +98,25 @@ TEST(TlsProbe, WhatTheServerDoesIsToldInGerman) {
     }
     {
         OneShotServer server("HTTP/1.0 400 Bad Request\r\n\r\n");
-        EXPECT_EQ(Raised([&] { probe.Fetch({"127.0.0.1", server.port}); }),
+        EXPECT_EQ(Raised([&] {
+                      probe.Fetch({"127.0.0.1", server.port});
+                  }),
                   "Der Server '127.0.0.1' (Port " + std::to_string(server.port) +
                       ") spricht kein Remotedesktop-Protokoll");
     }
     {
         OneShotServer server("");
-        EXPECT_EQ(Raised([&] { probe.Fetch({"127.0.0.1", server.port}); }),
+        EXPECT_EQ(Raised([&] {
+                      probe.Fetch({"127.0.0.1", server.port});
+                  }),
                   "Der Server '127.0.0.1' (Port " + std::to_string(server.port) +
                       ") hat die Verbindung getrennt");
     }
     {
-        // A port nobody listens on: bound for a moment to learn a free one.
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof a;
-        bind(fd, reinterpret_cast<sockaddr*>(&a), size);
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-        close(fd);
-        const std::uint16_t port = ntohs(a.sin_port);
-        EXPECT_EQ(Raised([&] { probe.Fetch({"127.0.0.1", port}); }),
+        const std::uint16_t port = test::FreeLoopbackPort();
+        EXPECT_EQ(Raised([&] {
+                      probe.Fetch({"127.0.0.1", port});
+                  }),
                   "Der Rechner '127.0.0.1' (Port " + std::to_string(port) +
                       ") ist nicht erreichbar: die Verbindung wurde abgelehnt");
     }
