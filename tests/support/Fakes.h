@@ -174,8 +174,7 @@ public:
             throw Failure("nicht lesbar: Keine Berechtigung");
         return text;
     }
-    void
-    Update(const std::function<std::string(const std::optional<std::string>&)>& change) override {
+    void Update(const std::function<std::string(std::optional<std::string>)>& change) override {
         if (failWrites)
             throw Failure("nicht ersetzbar: Keine Berechtigung");
         if (meanwhile)

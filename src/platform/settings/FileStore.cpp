@@ -86,8 +86,7 @@ std::optional<std::string> FileStore::Read() {
     }
 }
 
-void FileStore::Update(
-    const std::function<std::string(const std::optional<std::string>&)>& change) {
+void FileStore::Update(const std::function<std::string(std::optional<std::string>)>& change) {
     const std::string dir = Directory(m_path);
     std::error_code error;
     std::filesystem::create_directories(dir, error);

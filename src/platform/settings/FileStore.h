@@ -19,8 +19,7 @@ public:
 
     std::string Name() const override { return m_path; }
     std::optional<std::string> Read() override;
-    void
-    Update(const std::function<std::string(const std::optional<std::string>&)>& change) override;
+    void Update(const std::function<std::string(std::optional<std::string>)>& change) override;
 
 private:
     std::string m_path;

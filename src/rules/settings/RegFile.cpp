@@ -4,9 +4,46 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <unordered_map>
 
 namespace tavorin {
+
+// The parsed text, read only, and an arena for what is made anew (a dword in its written form,
+// hex data joined from its lines, a name without its escapes, a value set later): pieces are
+// copied into blocks that never move, so views into them stay valid.
+class RegText {
+public:
+    explicit RegText(std::string source) : m_source(std::move(source)) {}
+    std::string_view Source() const { return m_source; }
+
+    std::string_view Keep(std::string_view piece) {
+        if (piece.empty())
+            return {};
+        char* at;
+        if (piece.size() > kBlock / 4) {
+            at = m_blocks.emplace_back(new char[piece.size()]).get();
+        } else {
+            if (piece.size() > m_left) {
+                m_next = m_blocks.emplace_back(new char[kBlock]).get();
+                m_left = kBlock;
+            }
+            at = m_next;
+            m_next += piece.size();
+            m_left -= piece.size();
+        }
+        std::copy(piece.begin(), piece.end(), at);
+        return {at, piece.size()};
+    }
+
+private:
+    static constexpr size_t kBlock = 64 * 1024;
+    const std::string m_source;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char* m_next = nullptr;
+    size_t m_left = 0;
+};
 
 namespace {
 
@@ -179,66 +216,94 @@ std::string Line(size_t number, const std::string& why) {
 
 // Items are made in their place in the key: a large key's vector is reserved, and a temporary
 // moved into it would touch each item twice.
-void AddComment(RegKey& key, std::string_view line) {
+void AddComment(RegKey& key, std::string_view line) { // `line` lies in the key's text
     RegItem& item = key.items.emplace_back();
     item.comment = true;
     item.data = line;
 }
 
-// Where each value of a key stands among its items, found by the name without regard to the
-// case of A-Z: open addressing over one array, so that a key of a million values costs no
-// allocation and no folded copy of a name for each. Positions fit 32 bits: a key of 2^32
-// items would need hundreds of gigabytes.
-class ValueIndex {
-public:
-    // The place of the value named `name`; when there is none yet, it is entered as the next
-    // item (`items.size()`, true), which the caller then adds.
-    std::pair<size_t, bool> Enter(const std::vector<RegItem>& items, std::string_view name) {
-        Reserve(m_count + 1, items);
-        const size_t mask = m_slots.size() - 1;
-        for (size_t slot = Hash(name) & mask;; slot = (slot + 1) & mask) {
-            if (m_slots[slot] == 0) {
-                m_slots[slot] = static_cast<std::uint32_t>(items.size() + 1);
-                ++m_count;
-                return {items.size(), true};
+// FNV-1a over the bytes folded to lower case.
+std::uint32_t FoldedHash(std::string_view name) {
+    std::uint32_t h = 2166136261u;
+    for (char c : name)
+        h = (h ^ static_cast<unsigned char>(LowerAscii(c))) * 16777619u;
+    return h;
+}
+
+bool LessFolded(std::string_view a, std::string_view b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return LowerAscii(x) < LowerAscii(y);
+    });
+}
+
+// A value named again (without regard to the case of A-Z) replaces the first of that name in
+// its place, with its data and its note, or none: an earlier note kept after other data could
+// change how it reads (one ending in "\\" would continue hex data). The first keeps its name
+// as written. Done once the key is
+// read: the values are sorted by the hash of their names, in passes over the array, where a
+// hash table as large as the key would be touched at random for every value.
+void MergeNamedAgain(std::vector<RegItem>& items) {
+    struct Entry {
+        std::uint32_t hash;
+        std::uint32_t at; // positions fit 32 bits: 2^32 items would need hundreds of gigabytes
+    };
+    std::vector<Entry> entries;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (!items[i].comment)
+            entries.push_back({FoldedHash(items[i].name), static_cast<std::uint32_t>(i)});
+    if (entries.size() < 2)
+        return;
+    // By hash, a byte at a time from the lowest; each pass keeps the order of the one before,
+    // so that values of one hash stay in the order they were read.
+    std::vector<Entry> sorted(entries.size());
+    for (int shift = 0; shift < 32; shift += 8) {
+        size_t start[257] = {};
+        for (const Entry& e : entries)
+            ++start[((e.hash >> shift) & 0xFF) + 1];
+        for (size_t d = 1; d <= 256; ++d)
+            start[d] += start[d - 1];
+        for (const Entry& e : entries)
+            sorted[start[(e.hash >> shift) & 0xFF]++] = e;
+        entries.swap(sorted);
+    }
+    std::vector<bool> replaced;
+    for (size_t i = 0; i < entries.size();) {
+        size_t end = i + 1;
+        while (end < entries.size() && entries[end].hash == entries[i].hash)
+            ++end;
+        if (end - i > 1) {
+            // One hash, maybe more than one name: those of one name side by side, first read
+            // first.
+            std::stable_sort(entries.begin() + i, entries.begin() + end,
+                             [&items](const Entry& a, const Entry& b) {
+                                 return LessFolded(items[a.at].name, items[b.at].name);
+                             });
+            for (size_t first = i; first < end;) {
+                size_t last = first;
+                while (last + 1 < end && EqualFoldingAscii(items[entries[last + 1].at].name,
+                                                           items[entries[first].at].name))
+                    ++last;
+                if (last > first) {
+                    replaced.resize(items.size());
+                    RegItem& kept = items[entries[first].at];
+                    kept.data = items[entries[last].at].data;
+                    kept.note = items[entries[last].at].note;
+                    for (size_t k = first + 1; k <= last; ++k)
+                        replaced[entries[k].at] = true;
+                }
+                first = last + 1;
             }
-            const size_t at = m_slots[slot] - 1;
-            if (EqualFoldingAscii(items[at].name, name))
-                return {at, false};
         }
+        i = end;
     }
-
-    // Room for `count` values, each found at once; `items` are those entered so far.
-    void Reserve(size_t count, const std::vector<RegItem>& items) {
-        if (2 * count <= m_slots.size())
-            return;
-        size_t size = 16;
-        while (size < 2 * count)
-            size *= 2;
-        std::vector<std::uint32_t> old(size);
-        old.swap(m_slots);
-        for (std::uint32_t entry : old) {
-            if (entry == 0)
-                continue;
-            size_t slot = Hash(items[entry - 1].name) & (size - 1);
-            while (m_slots[slot] != 0)
-                slot = (slot + 1) & (size - 1);
-            m_slots[slot] = entry;
-        }
-    }
-
-private:
-    // FNV-1a over the folded bytes.
-    static size_t Hash(std::string_view name) {
-        std::uint64_t h = 14695981039346656037u;
-        for (char c : name)
-            h = (h ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211u;
-        return static_cast<size_t>(h ^ (h >> 32));
-    }
-
-    std::vector<std::uint32_t> m_slots; // item positions plus one, 0 where none
-    size_t m_count = 0;
-};
+    if (replaced.empty())
+        return;
+    size_t to = 0;
+    for (size_t from = 0; from < items.size(); ++from)
+        if (!replaced[from])
+            items[to++] = items[from];
+    items.resize(to);
+}
 
 } // namespace
 
@@ -259,7 +324,7 @@ RegKey& RegFile::CreateKey(std::string_view path) {
     // A new key goes in front of the keys below it, so that a person reads parents first.
     const auto below = std::find_if(keys.begin(), keys.end(),
                                     [path](const RegKey& key) { return IsBelow(key.path, path); });
-    return *keys.insert(below, {std::string(path), {}});
+    return *keys.insert(below, {std::string(path), {}, nullptr});
 }
 
 bool RegFile::DeleteTree(std::string_view path) {
@@ -278,30 +343,49 @@ const RegItem* FindValue(const RegKey& key, std::string_view name) {
     return nullptr;
 }
 
-void SetValue(RegKey& key, std::string_view name, std::string data) {
+void SetValue(RegKey& key, std::string_view name, std::string_view data) {
+    if (!key.text)
+        key.text = std::make_shared<RegText>(std::string());
+    data = key.text->Keep(data);
     if (RegItem* item = const_cast<RegItem*>(FindValue(key, name))) {
-        item->data = std::move(data);
+        item->data = data;
         return;
     }
-    key.items.push_back({false, std::string(name), std::move(data), {}});
+    key.items.push_back({false, key.text->Keep(name), data, {}});
 }
 
 namespace {
 
+// The registry editor and "reg export" write UTF-16 LE with its byte order mark; such a text
+// is taken as its UTF-8 (into `utf8`) and written back as such. False when it ends in the
+// middle of a character.
+bool DecodeUtf16(std::string_view& bytes, std::string& utf8) {
+    if (!StartsWith(bytes, "\xFF\xFE"))
+        return true;
+    if (bytes.size() % 2 != 0)
+        return false;
+    utf8 = FromUtf16(bytes.substr(2), false);
+    bytes = utf8;
+    return true;
+}
+
+RegParse OddUtf16() {
+    return {std::nullopt, Line(1, "die Datei in UTF-16 endet mitten in einem Zeichen")};
+}
+
 // The store's text read whole, or, with `only`, checked whole with the values of that key
-// alone kept: the other keys' values cost no memory then.
-RegParse Parse(std::string_view bytes, const std::string_view* only) {
-    // The registry editor and "reg export" write UTF-16 LE with its byte order mark; the text
-    // is taken as its UTF-8 and written back as such.
-    std::string decoded;
-    if (StartsWith(bytes, "\xFF\xFE")) {
-        if (bytes.size() % 2 != 0)
-            return {std::nullopt, Line(1, "die Datei in UTF-16 endet mitten in einem Zeichen")};
-        decoded = FromUtf16(bytes.substr(2), false);
-        bytes = decoded;
-    } else if (StartsWith(bytes, "\xEF\xBB\xBF")) {
+// alone kept: the other keys' values cost no memory then. Items view `bytes` where their text
+// stands there as written; what is made anew goes to `store`, which every key holds.
+RegParse Parse(std::string_view bytes, const std::shared_ptr<RegText>& store,
+               const std::string_view* only) {
+    if (StartsWith(bytes, "\xEF\xBB\xBF"))
         bytes.remove_prefix(3);
-    }
+    const auto keep = [&bytes, &store](std::string_view piece) {
+        const std::less<const char*> before;
+        const bool inText = !before(piece.data(), bytes.data()) &&
+                            !before(bytes.data() + bytes.size(), piece.data() + piece.size());
+        return inText ? piece : store->Keep(piece);
+    };
 
     // Only the line holding the first NUL byte can be refused for one: no line is read after.
     const size_t nul = bytes.find('\0');
@@ -335,9 +419,7 @@ RegParse Parse(std::string_view bytes, const std::string_view* only) {
 
     RegFile file;
     std::unordered_map<std::string, size_t> keyIndex; // by the path folded to lower case
-    std::vector<ValueIndex> valueIndex;
     RegKey* key = nullptr; // where values go; none in a key that is not kept
-    ValueIndex* values = nullptr;
     bool inKey = false;
     // A large key (another tool's, a copied file's) grows at once to what the lines left can
     // hold: growing by doubling would copy it and touch fresh memory again and again.
@@ -348,13 +430,13 @@ RegParse Parse(std::string_view bytes, const std::string_view* only) {
                 lineCount = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
             const size_t left = lineCount > number ? lineCount - number : 0;
             key->items.reserve(key->items.size() + left + 1);
-            values->Reserve(key->items.size() + left + 1, key->items);
         }
     };
     std::vector<std::string_view> comments; // comment lines between continued lines
-    // Continued hex data is joined here and then copied once: grown in its value, it would
-    // take up to twice its size.
-    std::string joined;
+    // Made anew for the value read last, and kept in `store` only when the value is kept.
+    std::string joined; // continued hex data
+    std::string dword;  // a dword as we write it
+    std::string unescaped;
     while (next(line)) {
         if (lineHasNul)
             return refuse("die Zeile enthält ein NUL-Zeichen");
@@ -377,16 +459,12 @@ RegParse Parse(std::string_view bytes, const std::string_view* only) {
             inKey = true;
             if (only && !EqualFoldingAscii(path, *only)) {
                 key = nullptr;
-                values = nullptr;
                 continue;
             }
             const auto [at, added] = keyIndex.try_emplace(LowerAscii(path), file.keys.size());
-            if (added) {
-                file.keys.push_back({std::string(path), {}});
-                valueIndex.emplace_back();
-            }
+            if (added)
+                file.keys.push_back({std::string(path), {}, store});
             key = &file.keys[at->second];
-            values = &valueIndex[at->second];
             continue;
         }
         if (t[0] != '"' && t[0] != '@')
@@ -394,24 +472,28 @@ RegParse Parse(std::string_view bytes, const std::string_view* only) {
         if (!inKey)
             return refuse("Wert vor dem ersten Schlüssel");
 
-        std::string name;
+        std::string_view name;
         size_t eq = 1;
         if (t[0] == '"') {
             const size_t close = ClosingQuote(t);
             if (close == std::string_view::npos)
                 return refuse("der Name des Werts ist nicht geschlossen");
-            name = Unescape(t.substr(1, close - 1));
+            name = t.substr(1, close - 1);
+            if (name.find('\\') != std::string_view::npos) {
+                unescaped = Unescape(name);
+                name = unescaped;
+            }
             eq = close + 1;
         }
         if (eq >= t.size() || t[eq] != '=')
             return refuse("nach dem Namen fehlt \"=\"");
         const size_t valueLine = number;
         const auto bad = [&name, valueLine] {
-            return RegParse{std::nullopt,
-                            Line(valueLine, "ungültige Daten des Werts \"" + name + "\"")};
+            return RegParse{std::nullopt, Line(valueLine, "ungültige Daten des Werts \"" +
+                                                              std::string(name) + "\"")};
         };
         std::string_view rest = t.substr(eq + 1);
-        std::string data;
+        std::string_view data;
         std::string_view note; // what follows the data: nothing, or blanks and a ";" comment
         comments.clear();
         if (StartsWith(rest, "\"")) {
@@ -421,6 +503,7 @@ RegParse Parse(std::string_view bytes, const std::string_view* only) {
             data = rest.substr(0, close + 1);
             note = rest.substr(close + 1);
         } else if (StartsWith(rest, "dword:")) {
+            const std::string_view written = rest;
             rest.remove_prefix(6);
             rest = WithoutIndent(rest);
             size_t digits = 0;
@@ -432,14 +515,18 @@ RegParse Parse(std::string_view bytes, const std::string_view* only) {
             }
             if (digits == 0)
                 return bad();
-            data = DwordData(value);
+            // Written as we write it, the value keeps its place in the text.
+            dword = DwordData(value);
+            data = StartsWith(written, dword) ? written.substr(0, dword.size()) : dword;
             note = rest.substr(digits);
         } else if (HexBody(rest)) {
             // Long hex data goes on over lines that end in a backslash; blank and comment
             // lines may stand between them.
             std::string_view piece = rest;
             joined.clear();
+            bool continued = false;
             while (!piece.empty() && piece.back() == '\\') {
+                continued = true;
                 joined += piece.substr(0, piece.size() - 1);
                 for (;;) {
                     if (!next(piece))
@@ -459,8 +546,12 @@ RegParse Parse(std::string_view bytes, const std::string_view* only) {
             }
             const size_t semicolon = std::min(piece.find(';'), piece.size());
             const size_t hexEnd = piece.substr(0, semicolon).find_last_not_of(" \t") + 1;
-            joined += piece.substr(0, hexEnd);
-            data = joined;
+            if (continued) {
+                joined += piece.substr(0, hexEnd);
+                data = joined;
+            } else {
+                data = piece.substr(0, hexEnd);
+            }
             note = piece.substr(hexEnd);
             const std::optional<std::string_view> body = HexBody(data);
             if (!body || !IsHexBytes(*body))
@@ -477,40 +568,51 @@ RegParse Parse(std::string_view bytes, const std::string_view* only) {
         if (!key)
             continue;
         roomFor();
-        const auto [at, added] = values->Enter(key->items, name);
-        if (added) {
-            RegItem& item = key->items.emplace_back();
-            item.name = std::move(name);
-            item.data = std::move(data);
-            if (!comment.empty())
-                item.note = note;
-        } else {
-            // A later value of the same name replaces the earlier one in its place, its note
-            // too: an earlier note kept after other data could change how it reads (one ending
-            // in "\\" would continue hex data).
-            RegItem& earlier = key->items[at];
-            earlier.data = std::move(data);
-            earlier.note = comment.empty() ? std::string_view() : note;
-        }
+        RegItem& item = key->items.emplace_back();
+        item.name = keep(name);
+        item.data = keep(data);
+        if (!comment.empty())
+            item.note = note;
         for (std::string_view c : comments)
             AddComment(*key, c);
     }
+    for (RegKey& k : file.keys)
+        MergeNamedAgain(k.items);
     return {std::move(file), {}};
 }
 
 } // namespace
 
-RegParse ParseRegFile(std::string_view bytes) {
-    return Parse(bytes, nullptr);
+RegParse ParseRegFile(std::string bytes) {
+    std::string_view text = bytes;
+    std::string utf8;
+    if (!DecodeUtf16(text, utf8))
+        return OddUtf16();
+    if (text.data() == utf8.data())
+        bytes = std::move(utf8);
+    const auto store = std::make_shared<RegText>(std::move(bytes));
+    return Parse(store->Source(), store, nullptr);
 }
 
 RegKeyParse ParseRegKey(std::string_view bytes, std::string_view path) {
-    RegParse parsed = Parse(bytes, &path);
+    std::string utf8;
+    if (!DecodeUtf16(bytes, utf8))
+        return {false, std::nullopt, OddUtf16().error};
+    const auto store = std::make_shared<RegText>(std::string());
+    RegParse parsed = Parse(bytes, store, &path);
     if (!parsed.file)
         return {false, std::nullopt, std::move(parsed.error)};
     if (parsed.file->keys.empty())
         return {true, std::nullopt, {}};
-    return {true, std::move(parsed.file->keys.front()), {}};
+    // The items view the caller's text: the key takes a copy of its own items alone.
+    RegKey key = std::move(parsed.file->keys.front());
+    key.text = std::make_shared<RegText>(std::string());
+    for (RegItem& item : key.items) {
+        item.name = key.text->Keep(item.name);
+        item.data = key.text->Keep(item.data);
+        item.note = key.text->Keep(item.note);
+    }
+    return {true, std::move(key), {}};
 }
 
 std::string WriteRegFile(const RegFile& file) {

@@ -19,6 +19,7 @@
 // its line break, CR LF, and UTF-16 LE with its byte order mark as the registry editor and
 // "reg export" write it. Written back, it is the form above, every value and comment kept.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,20 +27,32 @@
 
 namespace tavorin {
 
+// Where a parsed store's items keep their text (RegFile.cpp).
+class RegText;
+
 // A value as it stands after "=": "\"text\"", "dword:0000001e", "hex(2):41,00,00,00", ...
 // Only the parser and the Data functions below make one, so it is always well-formed.
+//
+// The views point into the text their key keeps (`RegKey::text`): valid as long as that key,
+// or a copy of it, lives. A store of a million values thus costs no string of its own for
+// each, and a large store is parsed in the memory of its items alone.
 struct RegItem {
-    bool comment = false; // a ";" line kept in its place; `data` is the whole line
-    std::string name;     // "" is the default value, written "@"
-    std::string data;
-    std::string note; // a comment after the value, with the blanks before its ";"
+    bool comment = false;  // a ";" line kept in its place; `data` is the whole line
+    std::string_view name; // "" is the default value, written "@"
+    std::string_view data;
+    std::string_view note; // a comment after the value, with the blanks before its ";"
     bool operator==(const RegItem&) const = default;
 };
 
 struct RegKey {
     std::string path; // as in the brackets: "HKEY_CURRENT_USER\Software\..."
     std::vector<RegItem> items;
-    bool operator==(const RegKey&) const = default;
+    // What the items' views point into: the parsed text, shared by the keys of one parse and
+    // their copies, and what was set later. Only ever added to.
+    std::shared_ptr<RegText> text;
+    bool operator==(const RegKey& other) const {
+        return path == other.path && items == other.items;
+    }
 };
 
 struct RegFile {
@@ -56,8 +69,8 @@ struct RegFile {
 };
 
 const RegItem* FindValue(const RegKey& key, std::string_view name);
-// Creates or replaces the value `name` with `data`.
-void SetValue(RegKey& key, std::string_view name, std::string data);
+// Creates or replaces the value `name` with `data`, both kept in the key's text.
+void SetValue(RegKey& key, std::string_view name, std::string_view data);
 
 struct RegParse {
     std::optional<RegFile> file; // nullopt when the text is not a store file
@@ -68,8 +81,8 @@ struct RegParse {
 // an import into the registry would do. Rejected: a first line other than the header (also
 // UTF-16 without its byte order mark), a line that is neither blank, comment, key nor value, a
 // key to delete ("[-...]"), a value outside a key, a malformed value and a NUL byte. Time and
-// memory are linear in the size of the text.
-RegParse ParseRegFile(std::string_view bytes);
+// memory are linear in the size of the text. The text is taken over and kept by the keys.
+RegParse ParseRegFile(std::string bytes);
 
 struct RegKeyParse {
     bool ok = false;           // the text is a store file
@@ -77,7 +90,8 @@ struct RegKeyParse {
     std::string error;         // when not ok, as ParseRegFile says it
 };
 // Checks the whole text as ParseRegFile does and keeps the key at `path` alone, with the same
-// items ParseRegFile gives it: a reader of one key pays no memory for another tool's large key.
+// items ParseRegFile gives it: a reader of one key pays no memory for another tool's large key,
+// and the key keeps no more of the text than its own items.
 RegKeyParse ParseRegKey(std::string_view bytes, std::string_view path);
 std::string WriteRegFile(const RegFile& file);
 

@@ -14,10 +14,10 @@ constexpr const char* kRoot = "HKEY_CURRENT_USER";
 struct Unchanged {};
 
 // The store's text as a file; an unparsable one is never replaced.
-RegFile Parsed(const std::optional<std::string>& text) {
+RegFile Parsed(std::optional<std::string> text) {
     if (!text)
         return {};
-    RegParse parsed = ParseRegFile(*text);
+    RegParse parsed = ParseRegFile(std::move(*text));
     if (!parsed.file)
         throw SettingsStore::Failure(parsed.error + "; die Datei bleibt unverändert");
     return std::move(*parsed.file);
@@ -77,8 +77,8 @@ bool Registry::Change(const std::string& path, const std::function<void(Registry
     const std::string first = m_writes.front().name;
     const std::string key = m_key;
     try {
-        m_store.Update([this, &key, &change](const std::optional<std::string>& current) {
-            m_file = Parsed(current);
+        m_store.Update([this, &key, &change](std::optional<std::string> current) {
+            m_file = Parsed(std::move(current));
             m_file.CreateKey(key);
             m_key = key;
             m_writes.clear();
@@ -100,6 +100,7 @@ bool Registry::Change(const std::string& path, const std::function<void(Registry
 void Registry::Release() {
     m_key.clear();
     m_writes.clear();
+    m_file = {}; // after a change, the whole store and its text
 }
 
 const RegItem* Registry::Find(const std::string& name) const {
@@ -150,8 +151,8 @@ bool Registry::DeleteKey(const std::string& name) {
         return false;
     const std::string full = m_key + "\\" + name;
     try {
-        m_store.Update([&full](const std::optional<std::string>& current) {
-            RegFile file = Parsed(current);
+        m_store.Update([&full](std::optional<std::string> current) {
+            RegFile file = Parsed(std::move(current));
             if (!file.DeleteTree(full))
                 throw Unchanged{};
             return WriteRegFile(file);
@@ -174,8 +175,8 @@ void Registry::CloseKey() {
     if (writes.empty())
         return;
     try {
-        m_store.Update([&key, &writes](const std::optional<std::string>& current) {
-            RegFile file = Parsed(current);
+        m_store.Update([&key, &writes](std::optional<std::string> current) {
+            RegFile file = Parsed(std::move(current));
             RegKey& target = file.CreateKey(key);
             for (const Write& w : writes)
                 SetValue(target, w.name, w.data);

@@ -123,10 +123,10 @@ public:
     // The current text; nullopt when there is no store yet.
     virtual std::optional<std::string> Read() = 0;
     // One writer at a time, across processes: hands the text current at that moment to
-    // `change` and replaces the store with what it returns, all at once. When `change` or the
-    // replacement throws, the store stays as it was.
+    // `change`, to keep, and replaces the store with what it returns, all at once. When
+    // `change` or the replacement throws, the store stays as it was.
     virtual void
-    Update(const std::function<std::string(const std::optional<std::string>& current)>& change) = 0;
+    Update(const std::function<std::string(std::optional<std::string> current)>& change) = 0;
 
     // Tells standard error what is wrong with the store; said once, not at every access of a
     // start and a close.

@@ -87,8 +87,10 @@ TEST(RegFile, ReadsWhatAPersonWritesAndKeepsWhatItDoesNotKnow) {
     EXPECT_EQ(value("").text, "standard");
     EXPECT_EQ(value("spaeter").text, "z");
     EXPECT_EQ(parsed.file->keys.size(), 2u);
-    // One key read alone is that key as the whole read gives it, merged from both places.
-    const RegKeyParse one = ParseRegKey(text, "HKEY_CURRENT_USER\\SOFTWARE\\Quibex\\Tavorin");
+    // One key read alone is that key as the whole read gives it, merged from both places, and
+    // outlives the text it was read from.
+    const RegKeyParse one =
+        ParseRegKey(std::string(text), "HKEY_CURRENT_USER\\SOFTWARE\\Quibex\\Tavorin");
     ASSERT_TRUE(one.ok && one.key) << one.error;
     EXPECT_EQ(*one.key, *key);
     EXPECT_FALSE(ParseRegKey(text, "HKEY_CURRENT_USER\\Software\\Fehlt").key);
@@ -123,7 +125,7 @@ std::string ValuesOf(const std::string& text) {
         if (item.comment)
             continue;
         const RegData d = Interpret(item.data);
-        out += (out.empty() ? "" : " ") + item.name + "=";
+        out += (out.empty() ? "" : " ") + std::string(item.name) + "=";
         switch (d.type) {
         case RegType::String:
             out += "sz:" + d.text;
@@ -185,6 +187,9 @@ TEST(RegFile, ReadsTheFormsOfTheRegistryImportAndRefusesTheRest) {
          "a=sz:b c=dword:1"},
         {"\xEF\xBB\xBF" + head + "\"a\"=\"b\"\n", "a=sz:b"},
         {head + "\"a\"=\"b\"\n\"A\"=\"c\"\n", "a=sz:c"}, // the later one wins
+        // Two names of one hash (FNV-1a of the folded name) stay two values.
+        {head + "\"nakmvxxv\"=dword:1\n\"tbdxatiq\"=dword:2\n\"NAKMVXXV\"=dword:3\n",
+         "nakmvxxv=dword:3 tbdxatiq=dword:2"},
 
         {"", "refused Zeile 1"},
         {"REGEDIT4\n", "refused Zeile 1"},
@@ -279,6 +284,24 @@ TEST(RegFile, AValueNamedAgainTakesItsOwnNoteOrNone) {
     const RegParse again = ParseRegFile(written);
     ASSERT_TRUE(again.file) << again.error << "\n" << written;
     EXPECT_EQ(*again.file, *parsed.file) << written;
+}
+
+// Items view the text they were read from: a copy of the store, changed, keeps every value
+// when the parse and its text are gone.
+TEST(RegFile, ACopyOfAReadStoreOutlivesItsText) {
+    RegFile copy;
+    {
+        const RegParse parsed =
+            ParseRegFile("Windows Registry Editor Version 5.00\n\n[" + std::string(kKey) +
+                         "]\n\"a\"=\"b\" ; alt\n\"c\"=dword:1E\n");
+        ASSERT_TRUE(parsed.file) << parsed.error;
+        copy = *parsed.file;
+    }
+    SetValue(*copy.FindKey(kKey), "d", StringData("neu"));
+    SetValue(*copy.FindKey(kKey), "a", StringData("x"));
+    EXPECT_EQ(WriteRegFile(copy),
+              "Windows Registry Editor Version 5.00\n\n[" + std::string(kKey) +
+                  "]\n\"a\"=\"x\" ; alt\n\"c\"=dword:0000001e\n\"d\"=\"neu\"\n");
 }
 
 TEST(RegFile, DeletingAKeyTakesItsSubkeysAndNothingElse) {
