@@ -2,6 +2,7 @@
 
 #include "tools/PosixFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -67,22 +68,26 @@ std::optional<std::string> FileStore::Read() {
             return std::nullopt;
         throw Failure(Why("nicht lesbar", errno));
     }
-    std::string text;
-    // A large store is read into memory taken once: growing by doubling would copy it and
-    // touch fresh memory again and again.
+    // Read straight into the text, in one piece when the size is known: a large store then
+    // costs one pass over fresh memory, not a copy of every block.
     struct stat st {};
-    if (::fstat(fd.get(), &st) == 0 && st.st_size > 0)
-        text.reserve(static_cast<size_t>(st.st_size));
-    char buf[8192];
+    const size_t size =
+        ::fstat(fd.get(), &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+    std::string text;
+    size_t got = 0;
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (got == text.size())
+            text.resize(std::max({size + 1, 2 * got, size_t{8192}})); // +1: sees the end
+        const ssize_t n = ::read(fd.get(), text.data() + got, text.size() - got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             throw Failure(Why("nicht lesbar", errno));
-        if (n == 0)
+        if (n == 0) {
+            text.resize(got);
             return text;
-        text.append(buf, static_cast<size_t>(n));
+        }
+        got += static_cast<size_t>(n);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "tools/Error.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tavorin {
@@ -12,6 +13,18 @@ constexpr const char* kRoot = "HKEY_CURRENT_USER";
 
 // The store holds nothing to change; nothing is written.
 struct Unchanged {};
+
+// The key at `path` alone, read from `text`; nullopt when the text is no store.
+std::optional<RegFile> KeyAlone(std::string_view text, const std::string& path) {
+    RegKeyParse parsed = ParseRegKey(text, path);
+    if (!parsed.ok)
+        return std::nullopt;
+    RegFile file;
+    if (parsed.key)
+        file.keys.push_back(std::move(*parsed.key));
+    file.CreateKey(path);
+    return file;
+}
 
 // The store's text as a file; an unparsable one is never replaced.
 RegFile Parsed(std::optional<std::string> text) {
@@ -76,15 +89,30 @@ bool Registry::Change(const std::string& path, const std::function<void(Registry
     }
     const std::string first = m_writes.front().name;
     const std::string key = m_key;
+    const bool changes = m_changes;
+    const auto run = [this, &key, &change](RegFile file) {
+        m_file = std::move(file);
+        m_key = key;
+        m_writes.clear();
+        m_changes = false;
+        change(*this);
+    };
     try {
-        m_store.Update([this, &key, &change](std::optional<std::string> current) {
-            m_file = Parsed(std::move(current));
-            m_file.CreateKey(key);
-            m_key = key;
-            m_writes.clear();
-            change(*this);
+        m_store.Update([&](std::optional<std::string> current) {
+            // What changed nothing a moment ago is tried on the key alone first.
+            if (!changes && current) {
+                if (std::optional<RegFile> alone = KeyAlone(*current, key)) {
+                    run(std::move(*alone));
+                    if (!m_changes)
+                        throw Unchanged{};
+                }
+            }
+            RegFile file = Parsed(std::move(current));
+            file.CreateKey(key);
+            run(std::move(file));
             return WriteRegFile(m_file);
         });
+    } catch (const Unchanged&) {
     } catch (const SettingsStore::Failure& failure) {
         Release();
         m_store.Complain(failure.what());
@@ -100,6 +128,7 @@ bool Registry::Change(const std::string& path, const std::function<void(Registry
 void Registry::Release() {
     m_key.clear();
     m_writes.clear();
+    m_changes = false;
     m_file = {}; // after a change, the whole store and its text
 }
 
@@ -132,18 +161,22 @@ std::int32_t Registry::ReadInteger(const std::string& name) const {
     return static_cast<std::int32_t>(data.dword);
 }
 
-void Registry::WriteString(const std::string& name, const std::string& text) {
+void Registry::Put(const std::string& name, std::string data) {
     if (m_key.empty())
         throw Error("Fehler beim Setzen der Daten für '" + name + "'");
-    m_writes.push_back({name, StringData(text)});
+    const RegItem* now = Find(name);
+    if (!now || now->data != data)
+        m_changes = true;
+    m_writes.push_back({name, std::move(data)});
     SetValue(m_file.CreateKey(m_key), name, m_writes.back().data);
 }
 
+void Registry::WriteString(const std::string& name, const std::string& text) {
+    Put(name, StringData(text));
+}
+
 void Registry::WriteInteger(const std::string& name, std::int32_t value) {
-    if (m_key.empty())
-        throw Error("Fehler beim Setzen der Daten für '" + name + "'");
-    m_writes.push_back({name, DwordData(static_cast<std::uint32_t>(value))});
-    SetValue(m_file.CreateKey(m_key), name, m_writes.back().data);
+    Put(name, DwordData(static_cast<std::uint32_t>(value)));
 }
 
 bool Registry::DeleteKey(const std::string& name) {
@@ -170,18 +203,30 @@ bool Registry::DeleteKey(const std::string& name) {
 void Registry::CloseKey() {
     const std::string key = std::move(m_key);
     const std::vector<Write> writes = std::move(m_writes);
+    const bool changes = m_changes;
     m_key.clear();
     m_writes.clear();
+    m_changes = false;
     if (writes.empty())
         return;
     try {
-        m_store.Update([&key, &writes](std::optional<std::string> current) {
+        m_store.Update([&key, &writes, changes](std::optional<std::string> current) {
+            // What changed nothing when the key was opened is checked again on the key alone.
+            if (!changes && current) {
+                const std::optional<RegFile> alone = KeyAlone(*current, key);
+                if (alone && std::all_of(writes.begin(), writes.end(), [&](const Write& w) {
+                        const RegItem* now = FindValue(alone->keys.front(), w.name);
+                        return now && now->data == w.data;
+                    }))
+                    throw Unchanged{};
+            }
             RegFile file = Parsed(std::move(current));
             RegKey& target = file.CreateKey(key);
             for (const Write& w : writes)
                 SetValue(target, w.name, w.data);
             return WriteRegFile(file);
         });
+    } catch (const Unchanged&) {
     } catch (const SettingsStore::Failure& failure) {
         m_store.Complain(failure.what());
         throw Error("Fehler beim Setzen der Daten für '" + writes.front().name + "'");

@@ -13,7 +13,9 @@ namespace tavorin {
 // One registry access under HKEY_CURRENT_USER, as a handler creates and releases it. Reads come
 // from the store as it was when the key was opened. Writes are collected and stored together by
 // CloseKey, merged into the store's text of that moment, so another process's values written
-// in between stay; the release without CloseKey (an error) drops them.
+// in between stay; the release without CloseKey (an error) drops them. Writes that give every
+// value the data the store holds at that moment leave the file as it is: a close that changes
+// nothing neither parses a large store whole nor writes it.
 class Registry {
 public:
     explicit Registry(SettingsStore& store) : m_store(store) {}
@@ -60,12 +62,14 @@ private:
         std::string data;
     };
     const RegItem* Find(const std::string& name) const;
+    void Put(const std::string& name, std::string data);
     void Release();
 
     SettingsStore& m_store;
     RegFile m_file;    // the current key alone, as read and changed by this access
     std::string m_key; // full path of the current key, "" when none is open
     std::vector<Write> m_writes;
+    bool m_changes = false; // a write gave a value other data than it held
 };
 
 } // namespace tavorin

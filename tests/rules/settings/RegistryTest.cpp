@@ -151,5 +151,49 @@ TEST(Registry, DeleteKeyRemovesTheSubkeyAtOnce) {
     EXPECT_FALSE(reg.DeleteKey("rdphosts"));
 }
 
+// Writes that give every value the data it holds leave the file as it was written, unless
+// another launcher changed one of those values in between: then they land as any write does.
+TEST(Registry, WritesThatChangeNothingLeaveTheFileAsItIs) {
+    const std::string typed = kHead + "  \"Console\"=dword:1 ; an\n\"Standard\"=\"a.ini\"\n";
+    const std::string other = kHead + "\"Console\"=dword:00000000\n\"Standard\"=\"a.ini\"\n";
+    for (const bool meanwhile : {false, true}) {
+        test::MemoryStore store;
+        store.text = typed;
+        if (meanwhile)
+            store.meanwhile = [&store, &other] { store.text = other; };
+        Registry reg(store);
+        ASSERT_TRUE(reg.OpenKey("\\Software\\Quibex\\Tavorin", true));
+        reg.WriteBool("Console", true);
+        reg.WriteString("Standard", "a.ini");
+        reg.CloseKey();
+        EXPECT_EQ(*store.text, meanwhile
+                                   ? kHead + "\"Console\"=dword:00000001\n\"Standard\"=\"a.ini\"\n"
+                                   : typed);
+        EXPECT_EQ(store.updates, meanwhile ? 1 : 0);
+    }
+
+    // The same for one access that reads, decides and writes: its rule runs again on what the
+    // other launcher stored.
+    const std::string hosts = "Windows Registry Editor Version 5.00\n\n"
+                              "[HKEY_CURRENT_USER\\Software\\Quibex\\Tavorin\\RDPHosts]\n";
+    for (const bool meanwhile : {false, true}) {
+        test::MemoryStore store;
+        store.text = hosts + "\"1\"=\"srv01\" ; zuletzt\n\"2\"=\"\"\n";
+        const std::string before = *store.text;
+        if (meanwhile)
+            store.meanwhile = [&store, &hosts] {
+                store.text = hosts + "\"1\"=\"srv02\"\n\"2\"=\"\"\n";
+            };
+        Registry reg(store);
+        const bool ok = reg.Change("\\Software\\Quibex\\Tavorin\\RDPHosts", [](Registry& key) {
+            key.WriteString("2", key.ReadString("1") == "srv01" ? "" : key.ReadString("1"));
+            key.WriteString("1", "srv01");
+        });
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(*store.text, meanwhile ? hosts + "\"1\"=\"srv01\"\n\"2\"=\"srv02\"\n" : before);
+        EXPECT_EQ(store.updates, meanwhile ? 1 : 0);
+    }
+}
+
 } // namespace
 } // namespace tavorin
