@@ -79,6 +79,28 @@ TEST(FileStore, TheFirstWriteMakesTheDirectoryAndLeavesNoTemporaryFile) {
     EXPECT_FALSE(fs::exists(dir / "config/Quibex/Tavorin.reg.tmp"));
 }
 
+// The text comes back byte for byte, whatever its size, also from a file whose size the
+// system does not know beforehand (as a file under /proc).
+TEST(FileStore, ReadsTheWholeTextOfAnySize) {
+    test::TempDir dir;
+    std::mt19937 random(7);
+    for (const size_t size :
+         {size_t{1}, size_t{8191}, size_t{8192}, size_t{8193}, size_t{5} << 20}) {
+        std::string text(size, '\0');
+        for (char& c : text)
+            c = static_cast<char>(random());
+        const fs::path path = dir / ("s" + std::to_string(size));
+        std::ofstream(path, std::ios::binary) << text;
+        EXPECT_EQ(FileStore(path).Read(), text) << size;
+    }
+    std::ifstream version("/proc/version");
+    const std::string shown(std::istreambuf_iterator<char>(version), {});
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(FileStore("/proc/version").Read(), shown);
+    std::ofstream(dir / "leer");
+    EXPECT_EQ(FileStore(dir / "leer").Read(), "");
+}
+
 TEST(FileStore, ADirectoryThatCannotBeWrittenKeepsTheStoreAndSaysSo) {
     test::TempDir dir;
     fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_exec);
