@@ -14,8 +14,12 @@ constexpr const char* kRoot = "HKEY_CURRENT_USER";
 // The store holds nothing to change; nothing is written.
 struct Unchanged {};
 
-// The key at `path` alone, read from `text`; nullopt when the text is no store.
+// The key at `path` alone, read from `text`, to see whether writes change anything; nullopt
+// when the text is no store, or one in UTF-16 (an export copied over from Windows), which the
+// first write turns into our form whether or not a value changes.
 std::optional<RegFile> KeyAlone(std::string_view text, const std::string& path) {
+    if (text.starts_with("\xFF\xFE"))
+        return std::nullopt;
     RegKeyParse parsed = ParseRegKey(text, path);
     if (!parsed.ok)
         return std::nullopt;

@@ -172,6 +172,17 @@ TEST(Registry, WritesThatChangeNothingLeaveTheFileAsItIs) {
         EXPECT_EQ(store.updates, meanwhile ? 1 : 0);
     }
 
+    // An export in UTF-16 is turned into our form by the first write, changed or not.
+    test::MemoryStore exported;
+    exported.text = "\xFF\xFE";
+    for (const char c : kHead + "\"Console\"=dword:00000001\r\n")
+        *exported.text += {c, '\0'};
+    Registry reg(exported);
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Quibex\\Tavorin", true));
+    reg.WriteBool("Console", true);
+    reg.CloseKey();
+    EXPECT_EQ(*exported.text, kHead + "\"Console\"=dword:00000001\n");
+
     // The same for one access that reads, decides and writes: its rule runs again on what the
     // other launcher stored.
     const std::string hosts = "Windows Registry Editor Version 5.00\n\n"
