@@ -239,15 +239,16 @@ bool LessFolded(std::string_view a, std::string_view b) {
 // A value named again (without regard to the case of A-Z) replaces the first of that name in
 // its place, with its data and its note, or none: an earlier note kept after other data could
 // change how it reads (one ending in "\\" would continue hex data). The first keeps its name
-// as written. Done once the key is
-// read: the values are sorted by the hash of their names, in passes over the array, where a
-// hash table as large as the key would be touched at random for every value.
+// as written. Done once the key is read: the values are sorted by the hash of their names, in
+// passes over the array, where a hash table as large as the key would be touched at random for
+// every value.
 void MergeNamedAgain(std::vector<RegItem>& items) {
     struct Entry {
         std::uint32_t hash;
         std::uint32_t at; // positions fit 32 bits: 2^32 items would need hundreds of gigabytes
     };
     std::vector<Entry> entries;
+    entries.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i)
         if (!items[i].comment)
             entries.push_back({FoldedHash(items[i].name), static_cast<std::uint32_t>(i)});
