@@ -52,7 +52,8 @@ std::string FullPath(const std::string& path) {
 bool Registry::OpenKey(const std::string& path, bool create) {
     CloseKey();
     const std::string full = FullPath(path);
-    // Reads need the key alone; every write parses the store whole again under its lock.
+    // Reads need the key alone; a write that changes a value parses the store whole again
+    // under its lock.
     m_file = {};
     try {
         const std::optional<std::string> text = m_store.Read();
