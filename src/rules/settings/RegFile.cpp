@@ -66,10 +66,6 @@ std::string_view WithoutIndent(std::string_view s) {
     return s.substr(i);
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
-    return s.starts_with(prefix);
-}
-
 // The end of a quoted text that starts at s[0] == '"': the index of its closing quote, or npos.
 size_t ClosingQuote(std::string_view s) {
     for (size_t i = 1; i < s.size(); ++i) {
@@ -118,7 +114,7 @@ std::string Quote(std::string_view s) {
 
 // The part after "hex:" or "hex(n):"; nullopt when the data is no hex form.
 std::optional<std::string_view> HexBody(std::string_view data, std::string_view* kind = nullptr) {
-    if (!StartsWith(data, "hex"))
+    if (!data.starts_with("hex"))
         return std::nullopt;
     size_t i = 3;
     if (i < data.size() && data[i] == '(') {
@@ -163,7 +159,7 @@ std::optional<std::string> HexBytes(std::string_view body) {
 }
 
 bool IsDword(std::string_view data) {
-    if (!StartsWith(data, "dword:") || data.size() != 14)
+    if (!data.starts_with("dword:") || data.size() != 14)
         return false;
     return std::all_of(data.begin() + 6, data.end(), IsHex);
 }
@@ -361,7 +357,7 @@ namespace {
 // is taken as its UTF-8 (into `utf8`) and written back as such. False when it ends in the
 // middle of a character.
 bool DecodeUtf16(std::string_view& bytes, std::string& utf8) {
-    if (!StartsWith(bytes, "\xFF\xFE"))
+    if (!bytes.starts_with("\xFF\xFE"))
         return true;
     if (bytes.size() % 2 != 0)
         return false;
@@ -379,7 +375,7 @@ RegParse OddUtf16() {
 // stands there as written; what is made anew goes to `store`, which every key holds.
 RegParse Parse(std::string_view bytes, const std::shared_ptr<RegText>& store,
                const std::string_view* only) {
-    if (StartsWith(bytes, "\xEF\xBB\xBF"))
+    if (bytes.starts_with("\xEF\xBB\xBF"))
         bytes.remove_prefix(3);
     const auto keep = [&bytes, &store](std::string_view piece) {
         const std::less<const char*> before;
@@ -497,13 +493,13 @@ RegParse Parse(std::string_view bytes, const std::shared_ptr<RegText>& store,
         std::string_view data;
         std::string_view note; // what follows the data: nothing, or blanks and a ";" comment
         comments.clear();
-        if (StartsWith(rest, "\"")) {
+        if (rest.starts_with("\"")) {
             const size_t close = ClosingQuote(rest);
             if (close == std::string_view::npos)
                 return bad();
             data = rest.substr(0, close + 1);
             note = rest.substr(close + 1);
-        } else if (StartsWith(rest, "dword:")) {
+        } else if (rest.starts_with("dword:")) {
             const std::string_view written = rest;
             rest.remove_prefix(6);
             rest = WithoutIndent(rest);
@@ -518,7 +514,7 @@ RegParse Parse(std::string_view bytes, const std::shared_ptr<RegText>& store,
                 return bad();
             // Written as we write it, the value keeps its place in the text.
             dword = DwordData(value);
-            data = StartsWith(written, dword) ? written.substr(0, dword.size()) : dword;
+            data = written.starts_with(dword) ? written.substr(0, dword.size()) : dword;
             note = rest.substr(digits);
         } else if (HexBody(rest)) {
             // Long hex data goes on over lines that end in a backslash; blank and comment
@@ -658,7 +654,7 @@ std::string WriteRegFile(const RegFile& file) {
 
 RegData Interpret(std::string_view data) {
     RegData d;
-    if (StartsWith(data, "\"")) {
+    if (data.starts_with("\"")) {
         d.type = RegType::String;
         d.text = Unescape(data.substr(1, data.size() >= 2 ? data.size() - 2 : 0));
         d.size = (Utf16Units(d.text) + 1) * 2;
