@@ -14,20 +14,23 @@ constexpr const char* kRoot = "HKEY_CURRENT_USER";
 // The store holds nothing to change; nothing is written.
 struct Unchanged {};
 
-// The key at `path` alone, read from `text`, to see whether writes change anything; nullopt
-// when the text is no store, or one in UTF-16 (an export copied over from Windows), which the
-// first write turns into our form whether or not a value changes.
-std::optional<RegFile> KeyAlone(std::string_view text, const std::string& path) {
-    if (text.starts_with("\xFF\xFE"))
-        return std::nullopt;
+// The key at `path` alone, read from `text` (none when the text has no such key); an
+// unparsable text is never replaced.
+RegFile KeyAlone(std::string_view text, const std::string& path) {
     RegKeyParse parsed = ParseRegKey(text, path);
     if (!parsed.ok)
-        return std::nullopt;
+        throw SettingsStore::Failure(parsed.error + "; die Datei bleibt unverändert");
     RegFile file;
     if (parsed.key)
         file.keys.push_back(std::move(*parsed.key));
-    file.CreateKey(path);
     return file;
+}
+
+// Whether writes that changed nothing at open may leave `current` as it is, once checked on
+// the key alone. A store in UTF-16 (an export copied over from Windows) is turned into our
+// form by the first write, whether or not a value changes.
+bool MayStay(const std::optional<std::string>& current, bool changes) {
+    return !changes && current && !current->starts_with("\xFF\xFE");
 }
 
 // The store's text as a file; an unparsable one is never replaced.
@@ -56,14 +59,8 @@ bool Registry::OpenKey(const std::string& path, bool create) {
     // under its lock.
     m_file = {};
     try {
-        const std::optional<std::string> text = m_store.Read();
-        if (text) {
-            RegKeyParse parsed = ParseRegKey(*text, full);
-            if (!parsed.ok)
-                throw SettingsStore::Failure(parsed.error + "; die Datei bleibt unverändert");
-            if (parsed.key)
-                m_file.keys.push_back(std::move(*parsed.key));
-        }
+        if (const std::optional<std::string> text = m_store.Read())
+            m_file = KeyAlone(*text, full);
     } catch (const SettingsStore::Failure& failure) {
         m_store.Complain(failure.what());
         return false;
@@ -105,12 +102,12 @@ bool Registry::Change(const std::string& path, const std::function<void(Registry
     try {
         m_store.Update([&](std::optional<std::string> current) {
             // What changed nothing a moment ago is tried on the key alone first.
-            if (!changes && current) {
-                if (std::optional<RegFile> alone = KeyAlone(*current, key)) {
-                    run(std::move(*alone));
-                    if (!m_changes)
-                        throw Unchanged{};
-                }
+            if (MayStay(current, changes)) {
+                RegFile alone = KeyAlone(*current, key);
+                alone.CreateKey(key);
+                run(std::move(alone));
+                if (!m_changes)
+                    throw Unchanged{};
             }
             RegFile file = Parsed(std::move(current));
             file.CreateKey(key);
@@ -217,11 +214,12 @@ void Registry::CloseKey() {
     try {
         m_store.Update([&key, &writes, changes](std::optional<std::string> current) {
             // What changed nothing when the key was opened is checked again on the key alone.
-            if (!changes && current) {
-                const std::optional<RegFile> alone = KeyAlone(*current, key);
-                if (alone && std::all_of(writes.begin(), writes.end(), [&](const Write& w) {
-                        const RegItem* now = FindValue(alone->keys.front(), w.name);
-                        return now && now->data == w.data;
+            if (MayStay(current, changes)) {
+                const RegFile alone = KeyAlone(*current, key);
+                const RegKey* now = alone.FindKey(key);
+                if (now && std::all_of(writes.begin(), writes.end(), [now](const Write& w) {
+                        const RegItem* value = FindValue(*now, w.name);
+                        return value && value->data == w.data;
                     }))
                     throw Unchanged{};
             }
