@@ -83,6 +83,8 @@ TFMain::TFMain(System& system, std::vector<std::string> args, std::string progra
       m_args(std::move(args)) {
     BuildDesign();
     BuildMenus();
+    m_busyConnecting =
+        std::make_unique<BusyWhileConnecting>(m_system.certificates, *this, *rdphost);
     SelectTextOnFocus(rdphost);
     // The labels tell the toggles' state from the start, also when reading the settings stops
     // before it sets them.
@@ -506,7 +508,7 @@ void TFMain::LaunchRdpSession(const std::string& params, const std::string& what
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize size = screen ? screen->geometry().size() : QSize(1024, 768);
     auto session = std::make_unique<RdpSession>(
-        RdpServices{m_system.dialogs, m_system.certificates, m_system.trust, m_system.keyring,
+        RdpServices{m_system.dialogs, *m_busyConnecting, m_system.trust, m_system.keyring,
                     m_system.clients, m_system.windows, m_system.clock},
         AppTitle().toStdString());
     if (!session->Begin({params, abox->currentIndex(), size.width(), size.height(), FitWidth,

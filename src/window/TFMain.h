@@ -234,6 +234,7 @@ private:
     QTimer* m_sessionWatch = nullptr;
     bool m_closed = false; // closed while a session was pending: the end follows it
     BusyWhileCopying m_busyFiles{m_system.files};
+    std::unique_ptr<BusyWhileConnecting> m_busyConnecting; // made with the host box
 };
 
 } // namespace tavorin

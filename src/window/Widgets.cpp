@@ -1,5 +1,6 @@
 #include "Widgets.h"
 
+#include "tools/Error.h"
 #include "x11/X11.h"
 
 #include <QAccessible>
@@ -10,6 +11,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -353,6 +355,75 @@ std::optional<CopyFailure> BusyWhileCopying::ReplaceWithCopy(const std::string& 
         ~Restore() { QGuiApplication::restoreOverrideCursor(); }
     } restore;
     return m_files.ReplaceWithCopy(source, target);
+}
+
+std::optional<ServerCertificate> BusyWhileConnecting::Fetch(const HostPort& host) {
+    QLineEdit* line = m_hostBox.lineEdit();
+    const QString typed = m_hostBox.currentText();
+    const bool wasReadOnly = line && line->isReadOnly();
+    QString where = QString::fromStdString(host.name);
+    if (host.port != HostPort().port)
+        where += QStringLiteral(":%1").arg(host.port);
+    m_hostBox.setEditText(QStringLiteral("Verbinde mit %1 …").arg(where));
+    if (line)
+        line->setReadOnly(true);
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    QCoreApplication::instance()->installEventFilter(this);
+    m_closeAfter = false;
+    struct Restore {
+        BusyWhileConnecting& busy;
+        const QString& typed;
+        bool wasReadOnly;
+        ~Restore() {
+            QCoreApplication::instance()->removeEventFilter(&busy);
+            QGuiApplication::restoreOverrideCursor();
+            if (QLineEdit* line = busy.m_hostBox.lineEdit())
+                line->setReadOnly(wasReadOnly);
+            busy.m_hostBox.setEditText(typed);
+            if (busy.m_closeAfter)
+                QMetaObject::invokeMethod(
+                    &busy.m_window, [window = &busy.m_window] { window->close(); },
+                    Qt::QueuedConnection);
+        }
+    } restore{*this, typed, wasReadOnly};
+    std::optional<ServerCertificate> certificate = m_probe.Fetch(host);
+    if (m_closeAfter) // the answer came with the close: the person has left
+        throw SilentAbort();
+    return certificate;
+}
+
+bool BusyWhileConnecting::eventFilter(QObject* watched, QEvent* e) {
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != &m_window)
+        return false;
+    switch (e->type()) {
+    case QEvent::Close:
+        m_closeAfter = true;
+        m_probe.Cancel();
+        e->ignore();
+        return true;
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
+            m_probe.Cancel();
+        return true;
+    case QEvent::ShortcutOverride: {
+        // Taken here, so that no shortcut of the window acts; Alt+F4 still ends the program.
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() == Qt::Key_F4 && key->modifiers() == Qt::AltModifier)
+            return false;
+        e->accept();
+        return true;
+    }
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace tavorin

@@ -1,5 +1,6 @@
 #pragma once
 // The window's own small widgets and its design fonts.
+#include "rdp/ClientLogon.h"
 #include "update/Update.h"
 
 #include <QCheckBox>
@@ -149,6 +150,26 @@ public:
 
 private:
     UpdateFiles& m_files;
+};
+
+// The certificate fetch as the window waits for it: the window is drawn meanwhile, shows the
+// busy cursor and "Verbinde mit <host> …" in the host box, and takes no command, which would
+// start another session inside this one's wait. Esc gives up the fetch, and so does the
+// window's close, which then follows once the fetch has returned.
+class BusyWhileConnecting : public CertificateProbe, private QObject {
+public:
+    BusyWhileConnecting(CertificateProbe& probe, QWidget& window, QComboBox& hostBox)
+        : m_probe(probe), m_window(window), m_hostBox(hostBox) {}
+    std::optional<ServerCertificate> Fetch(const HostPort& host) override;
+    void Cancel() override { m_probe.Cancel(); }
+
+private:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+    CertificateProbe& m_probe;
+    QWidget& m_window;
+    QComboBox& m_hostBox;
+    bool m_closeAfter = false;
 };
 
 } // namespace tavorin

@@ -278,19 +278,43 @@ public:
     std::function<void(const std::string& source, const std::string& target)> onCopy;
 };
 
-// Every server answers with `certificate` (nullopt: no TLS), or fails with `failure`.
+// Every server answers with `certificate` (nullopt: no TLS), or fails with `failure`. When
+// set, `waiting` runs inside each fetch as its wait for the server (a test's event loop, say);
+// a Cancel meanwhile runs `onCancel`, and the fetch then gives up.
 class FakeCertificateProbe : public CertificateProbe {
 public:
     std::optional<ServerCertificate> Fetch(const HostPort& host) override {
         asked.push_back(TrustKey(host));
+        m_fetching = true;
+        m_cancelled = false;
+        if (waiting)
+            waiting();
+        m_fetching = false;
+        if (m_cancelled)
+            throw SilentAbort();
         if (!failure.empty())
             throw Error(failure);
         return certificate;
+    }
+    void Cancel() override {
+        if (!m_fetching)
+            return;
+        m_cancelled = true;
+        ++cancels;
+        if (onCancel)
+            onCancel();
     }
     std::optional<ServerCertificate> certificate = ServerCertificate{
         "CN=srv01", "CN=Firmen-CA", "01.01.2026 00:00", "01.01.2027 00:00", "aa:bb:cc"};
     std::string failure;
     std::vector<std::string> asked;
+    std::function<void()> waiting;
+    std::function<void()> onCancel;
+    int cancels = 0;
+
+private:
+    bool m_fetching = false;
+    bool m_cancelled = false;
 };
 
 // A keyring in memory; `available` false is a desktop without a Secret Service.

@@ -5,6 +5,11 @@
 #include "support/ScopedEnv.h"
 #include "support/WindowFixture.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
@@ -277,6 +282,68 @@ TEST_F(SessionLogon, TheWaitingProgramCountsAsNoInstance) {
     QTimer::singleShot(0, w.get(), [] {});
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_FALSE(w->SessionPending());
+}
+
+// The certificate is fetched in an event loop: the window is drawn and says that it connects,
+// takes no command meanwhile, and Esc or its close gives up at once.
+TEST_F(SessionLogon, WhileTheCertificateIsFetched) {
+    struct Case {
+        const char* name;
+        std::function<void()> giveUp;
+        bool ends_program;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Esc: the launcher stays",
+              [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }, false},
+             {"the window's close: it closes once the fetch has given up", [&] { w->close(); },
+              true},
+         }) {
+        SCOPED_TRACE(c.name);
+        sys.certificates.asked.clear();
+        sys.certificates.cancels = 0;
+        dialogs.shown.clear();
+        w = Start();
+        ShowActive(*w);
+        w->rdphost->setEditText(QStringLiteral("srv01:3390"));
+        QString hostBox;
+        std::optional<Qt::CursorShape> cursor;
+        sys.certificates.waiting = [&] {
+            QEventLoop server;
+            sys.certificates.onCancel = [&] { server.exit(); };
+            QTimer::singleShot(30000, &server, [&] { server.exit(); }); // a fault: no cancel came
+            QTimer::singleShot(0, w.get(), [&] {
+                hostBox = w->rdphost->currentText();
+                if (const QCursor* busy = QGuiApplication::overrideCursor())
+                    cursor = busy->shape();
+                // What would start another session is held back.
+                QTest::keyClick(w->rdphost, Qt::Key_Return);
+                w->Tree->setCurrentItem(w->Tree->topLevelItem(0)->child(0));
+                QTest::keyClick(w->Tree, Qt::Key_Return);
+                c.giveUp();
+            });
+            server.exec();
+        };
+        QTimer::singleShot(0, w.get(), [&] {
+            Guarded(dialogs, [&] { w->gordpClick(); }); // as the key's handler runs
+            if (!c.ends_program)
+                QCoreApplication::exit(7);
+        });
+        EXPECT_EQ(QCoreApplication::exec(), c.ends_program ? 0 : 7);
+        EXPECT_EQ(hostBox, QStringLiteral("Verbinde mit srv01:3390 …"));
+        EXPECT_EQ(cursor, Qt::BusyCursor);
+        EXPECT_EQ(sys.certificates.asked, std::vector<std::string>{"srv01:3390"});
+        EXPECT_EQ(sys.certificates.cancels, 1);
+        EXPECT_TRUE(dialogs.shown.empty());
+        EXPECT_TRUE(sys.clients.runs.empty());
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(w->isVisible(), !c.ends_program);
+        EXPECT_EQ(w->rdphost->currentText(), QStringLiteral("srv01:3390"));
+        EXPECT_FALSE(w->rdphost->lineEdit()->isReadOnly());
+        if (c.ends_program) {
+            // The close wrote the host the person typed.
+            EXPECT_NE(sys.store.text.value_or("").find("srv01:3390"), std::string::npos);
+        }
+    }
 }
 
 } // namespace

@@ -8,12 +8,15 @@ namespace tavorin {
 
 class TlsProbe : public CertificateProbe {
 public:
-    // `timeoutMs` bounds each step (connect, confirm, handshake).
-    explicit TlsProbe(int timeoutMs = 5000) : m_timeoutMs(timeoutMs) {}
+    // `deadlineMs` bounds the whole fetch, from the name lookup to the handshake.
+    explicit TlsProbe(int deadlineMs = kDeadlineMs) : m_deadlineMs(deadlineMs) {}
     std::optional<ServerCertificate> Fetch(const HostPort& host) override;
+    void Cancel() override;
 
 private:
-    int m_timeoutMs;
+    struct Waiting;
+    int m_deadlineMs;
+    Waiting* m_waiting = nullptr; // the running fetch's
 };
 
 } // namespace tavorin

@@ -60,13 +60,22 @@ ClientEnd JudgeClientEnd(int status, const std::string& output, const std::strin
 // ---------------------------------------------------------------------------------------------
 // The system side of a session's logon.
 
-// Fetches a server's certificate the way the client will meet it.
+// Fetches a server's certificate the way the client will meet it. A fetch waits in an event
+// loop of its own, so the window is drawn and answers meanwhile.
 class CertificateProbe {
 public:
+    // One deadline for the whole fetch: name lookup, connection, the server's confirm and the
+    // TLS handshake together, however slowly the server trickles its answer.
+    static constexpr int kDeadlineMs = 10000;
+
     virtual ~CertificateProbe() = default;
     // The certificate of `host`; nullopt when the server offers no TLS. Raises Error with a
-    // German text when the server cannot be reached or breaks off.
+    // German text when the server cannot be reached, breaks off or has not answered by the
+    // deadline, and SilentAbort when Cancel (or the end of the program) ended it.
     virtual std::optional<ServerCertificate> Fetch(const HostPort& host) = 0;
+    // Gives up a running Fetch at once; called from the event loop that Fetch waits in.
+    // Nothing happens when no fetch runs.
+    virtual void Cancel() = 0;
 };
 
 // The account a password is kept for.

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QObject>
+#include <atomic>
+#include <chrono>
 #include <functional>
 
 #include <arpa/inet.h>
@@ -18,10 +22,13 @@ namespace tavorin {
 namespace {
 
 // A server on loopback that takes one connection, reads the request and answers with `reply`
-// before it closes the connection.
+// before it closes the connection. With a pause it trickles the reply a byte at a time, as
+// long as the peer takes it; `afterFirstByte` then runs on the server's thread.
 class OneShotServer {
 public:
-    explicit OneShotServer(std::string reply) : m_reply(std::move(reply)) {
+    explicit OneShotServer(std::string reply, std::chrono::milliseconds pause = {},
+                           std::function<void()> afterFirstByte = {})
+        : m_reply(std::move(reply)) {
         m_fd = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -31,7 +38,7 @@ public:
         listen(m_fd, 1);
         getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &size);
         port = ntohs(a.sin_port);
-        m_thread = std::thread([this] {
+        m_thread = std::thread([this, pause, afterFirstByte = std::move(afterFirstByte)] {
             const int peer = accept(m_fd, nullptr, nullptr);
             char request[19];
             size_t got = 0;
@@ -42,8 +49,19 @@ public:
                 got += static_cast<size_t>(n);
             }
             this->request.assign(request, got);
-            if (!m_reply.empty() && write(peer, m_reply.data(), m_reply.size()) < 0)
-                got = 0;
+            if (pause == std::chrono::milliseconds()) {
+                if (!m_reply.empty() &&
+                    send(peer, m_reply.data(), m_reply.size(), MSG_NOSIGNAL) > 0)
+                    sent = m_reply.size();
+            } else {
+                for (const char c : m_reply) {
+                    if (send(peer, &c, 1, MSG_NOSIGNAL) != 1)
+                        break;
+                    if (++sent == 1 && afterFirstByte)
+                        afterFirstByte();
+                    std::this_thread::sleep_for(pause);
+                }
+            }
             close(peer);
         });
     }
@@ -53,6 +71,7 @@ public:
     }
     std::uint16_t port = 0;
     std::string request;
+    std::atomic<size_t> sent = 0; // bytes of the reply the peer took
 
 private:
     std::string m_reply;
@@ -75,7 +94,24 @@ std::string Confirm(char protocol) {
            protocol + std::string(3, '\0');
 }
 
-TEST(TlsProbe, WhatTheServerDoesIsToldInGerman) {
+// The fetch waits in an event loop of its own, as in the launcher.
+class CertificateFetch : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "platform_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            s_app = new QCoreApplication(argc, argv);
+    }
+    static void TearDownTestSuite() {
+        delete s_app;
+        s_app = nullptr;
+    }
+    static inline QCoreApplication* s_app = nullptr;
+};
+
+TEST_F(CertificateFetch, WhatTheServerDoesIsToldInGerman) {
     TlsProbe probe(3000);
     {
         // A server that agrees to network level authentication and then closes: the TLS
@@ -121,6 +157,30 @@ TEST(TlsProbe, WhatTheServerDoesIsToldInGerman) {
                       ") ist nicht erreichbar: die Verbindung wurde abgelehnt");
     }
     EXPECT_EQ(Raised([&] { probe.Fetch({"", 3389}); }), "Kein Rechner angegeben");
+}
+
+// A server that trickles its answer a byte at a time, each byte well within the deadline,
+// cannot stretch the fetch: one deadline holds for the whole of it.
+TEST_F(CertificateFetch, OneDeadlineForTheWholeFetch) {
+    TlsProbe probe(300);
+    OneShotServer server(Confirm(2), std::chrono::milliseconds(200));
+    EXPECT_EQ(Raised([&] {
+                  probe.Fetch({"127.0.0.1", server.port});
+              }),
+              "Der Rechner '127.0.0.1' (Port " + std::to_string(server.port) + ") antwortet nicht");
+    // Given up while the server was still answering.
+    EXPECT_LT(server.sent, Confirm(2).size());
+}
+
+TEST_F(CertificateFetch, ACancelEndsTheFetchAtOnce) {
+    TlsProbe probe;
+    QObject inMainThread;
+    OneShotServer server(Confirm(2), std::chrono::milliseconds(200), [&] {
+        QMetaObject::invokeMethod(
+            &inMainThread, [&] { probe.Cancel(); }, Qt::QueuedConnection);
+    });
+    EXPECT_THROW(probe.Fetch({"127.0.0.1", server.port}), SilentAbort);
+    EXPECT_LT(server.sent, Confirm(2).size());
 }
 
 } // namespace
