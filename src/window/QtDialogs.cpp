@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -79,6 +80,14 @@ bool QtDialogs::SelectDirectory(const std::string& caption, std::string& directo
     return true;
 }
 
+namespace {
+
+QString FromSecret(const Secret& secret) {
+    return QString::fromUtf8(secret.View().data(), static_cast<qsizetype>(secret.View().size()));
+}
+
+} // namespace
+
 bool QtDialogs::AskLogon(const std::string& caption, LogonRequest& request) {
     QDialog dialog;
     dialog.setObjectName(QStringLiteral("Anmeldung"));
@@ -88,16 +97,24 @@ bool QtDialogs::AskLogon(const std::string& caption, LogonRequest& request) {
     auto* layout = new QVBoxLayout(&dialog);
     if (!request.problem.empty()) {
         auto* problem = new QLabel(Q(request.problem));
+        problem->setObjectName(QStringLiteral("Problem"));
         problem->setWordWrap(true);
         problem->setStyleSheet(QStringLiteral("color: #a00000"));
         layout->addWidget(problem);
     }
     layout->addWidget(new QLabel(QStringLiteral("Anmeldung an %1").arg(Q(request.host))));
     auto* form = new QFormLayout;
-    auto* user = new QLineEdit(Q(request.userName));
+    // The accounts kept for the host are offered to pick; another name can be typed.
+    auto* user = new QComboBox;
+    user->setEditable(true);
+    user->setInsertPolicy(QComboBox::NoInsert);
+    for (const StoredLogon& saved : request.saved)
+        user->addItem(Q(saved.key.userName));
+    user->setEditText(Q(request.userName));
     auto* domain = new QLineEdit(Q(request.domain));
     auto* password = new QLineEdit;
     password->setEchoMode(QLineEdit::Password);
+    password->setText(FromSecret(request.password));
     user->setObjectName(QStringLiteral("Benutzername"));
     domain->setObjectName(QStringLiteral("Domäne"));
     password->setObjectName(QStringLiteral("Kennwort"));
@@ -106,10 +123,41 @@ bool QtDialogs::AskLogon(const std::string& caption, LogonRequest& request) {
     form->addRow(QStringLiteral("&Kennwort:"), password);
     layout->addLayout(form);
     auto* remember = new QCheckBox(QStringLiteral("Anmeldedaten &speichern"));
+    remember->setObjectName(QStringLiteral("Speichern"));
     remember->setEnabled(request.rememberAvailable);
+    remember->setChecked(request.rememberAvailable && request.remember);
     if (!request.rememberAvailable)
         remember->setToolTip(Q(request.rememberNote));
     layout->addWidget(remember);
+
+    // A kept account's password stands in the field until the person types one or names
+    // another account: then it goes, and never reaches another account's logon.
+    bool filled = !request.password.Empty();
+    const auto fill = [&](const StoredLogon& saved) {
+        domain->setText(Q(saved.key.domain));
+        password->setText(FromSecret(saved.password));
+        remember->setChecked(remember->isEnabled());
+        filled = true;
+    };
+    QObject::connect(password, &QLineEdit::textEdited, &dialog, [&] { filled = false; });
+    QObject::connect(user, &QComboBox::editTextChanged, &dialog, [&](const QString& text) {
+        for (const StoredLogon& saved : request.saved)
+            if (Q(saved.key.userName) == text.trimmed()) {
+                if (filled || password->text().isEmpty())
+                    fill(saved);
+                return;
+            }
+        if (filled) {
+            password->clear();
+            filled = false;
+        }
+    });
+    // Picked from the list: that very account, also where two share a name.
+    QObject::connect(user, &QComboBox::activated, &dialog, [&](int row) {
+        if (row >= 0 && row < static_cast<int>(request.saved.size()))
+            fill(request.saved[static_cast<size_t>(row)]);
+    });
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
@@ -130,11 +178,11 @@ bool QtDialogs::AskLogon(const std::string& caption, LogonRequest& request) {
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     // The client asks for nothing more than the password, so a user name is needed.
     const auto fillable = [&] {
-        buttons->button(QDialogButtonBox::Ok)->setEnabled(!user->text().trimmed().isEmpty());
+        buttons->button(QDialogButtonBox::Ok)->setEnabled(!user->currentText().trimmed().isEmpty());
     };
-    QObject::connect(user, &QLineEdit::textChanged, &dialog, fillable);
+    QObject::connect(user, &QComboBox::editTextChanged, &dialog, fillable);
     fillable();
-    (request.userName.empty() ? user : password)->setFocus();
+    (request.userName.empty() ? static_cast<QWidget*>(user) : password)->setFocus();
 
     const bool ok = dialog.exec() == QDialog::Accepted;
     // Whatever was typed: the field's own text is cleared, our copy wiped after the hand-over.
@@ -144,7 +192,7 @@ bool QtDialogs::AskLogon(const std::string& caption, LogonRequest& request) {
         QByteArray bytes = typed.toUtf8();
         request.password = Secret(std::string_view(bytes.constData(), bytes.size()));
         WipeBytes(bytes.data(), bytes.size());
-        request.userName = user->text().trimmed().toStdString();
+        request.userName = user->currentText().trimmed().toStdString();
         request.domain = domain->text().trimmed().toStdString();
         request.remember = remember->isEnabled() && remember->isChecked();
     }
@@ -153,7 +201,9 @@ bool QtDialogs::AskLogon(const std::string& caption, LogonRequest& request) {
 }
 
 CertificateTrust QtDialogs::AskCertificate(const std::string& caption, const std::string& host,
-                                           const ServerCertificate& c, bool changed) {
+                                           const ServerCertificate& c,
+                                           const std::optional<std::string>& trustedBefore) {
+    const bool changed = trustedBefore.has_value();
     QMessageBox box(changed ? QMessageBox::Warning : QMessageBox::Question, Q(caption), QString());
     box.setObjectName(QStringLiteral("Zertifikat"));
     box.setWindowRole(changed ? QStringLiteral("tavorin-zertifikat-geaendert")
@@ -168,16 +218,24 @@ CertificateTrust QtDialogs::AskCertificate(const std::string& caption, const std
                 : QStringLiteral("Der Server %1 zeigt ein Zertifikat, das noch nicht bekannt ist. "
                                  "Bitte prüfen Sie den Fingerabdruck, bevor Sie ihm vertrauen.")
                       .arg(Q(host).toHtmlEscaped());
+    // A changed one beside the one trusted before, so that the administrator's word on the
+    // new fingerprint can be checked against both.
+    const QString fingerprints =
+        changed ? QStringLiteral("<tr><td>SHA-256 jetzt:</td><td><tt>%1</tt></td></tr>"
+                                 "<tr><td>SHA-256 bisher:</td><td><tt>%2</tt></td></tr>")
+                      .arg(Q(c.sha256).toHtmlEscaped(), Q(*trustedBefore).toHtmlEscaped())
+                : QStringLiteral("<tr><td>SHA-256:</td><td><tt>%1</tt></td></tr>")
+                      .arg(Q(c.sha256).toHtmlEscaped());
     box.setTextFormat(Qt::RichText);
-    box.setText(intro + QStringLiteral("<table>"
-                                       "<tr><td>Rechner:</td><td>%1</td></tr>"
-                                       "<tr><td>Ausgestellt für:</td><td>%2</td></tr>"
-                                       "<tr><td>Aussteller:</td><td>%3</td></tr>"
-                                       "<tr><td>Gültig:</td><td>%4 bis %5</td></tr>"
-                                       "<tr><td>SHA-256:</td><td><tt>%6</tt></td></tr></table>")
-                            .arg(Q(host).toHtmlEscaped(), Q(c.subject).toHtmlEscaped(),
-                                 Q(c.issuer).toHtmlEscaped(), Q(c.validFrom), Q(c.validTo),
-                                 Q(c.sha256)));
+    box.setText(intro +
+                QStringLiteral("<table>"
+                               "<tr><td>Rechner:</td><td>%1</td></tr>"
+                               "<tr><td>Ausgestellt für:</td><td>%2</td></tr>"
+                               "<tr><td>Aussteller:</td><td>%3</td></tr>"
+                               "<tr><td>Gültig:</td><td>%4 bis %5</td></tr>")
+                    .arg(Q(host).toHtmlEscaped(), Q(c.subject).toHtmlEscaped(),
+                         Q(c.issuer).toHtmlEscaped(), Q(c.validFrom), Q(c.validTo)) +
+                fingerprints + QStringLiteral("</table>"));
     QPushButton* always = box.addButton(QStringLiteral("&Immer vertrauen"), QMessageBox::YesRole);
     QPushButton* once = box.addButton(QStringLiteral("&Nur diesmal"), QMessageBox::AcceptRole);
     QPushButton* cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);

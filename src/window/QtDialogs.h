@@ -17,7 +17,8 @@ public:
     bool SelectDirectory(const std::string& caption, std::string& directory) override;
     bool AskLogon(const std::string& caption, LogonRequest& request) override;
     CertificateTrust AskCertificate(const std::string& caption, const std::string& host,
-                                    const ServerCertificate& certificate, bool changed) override;
+                                    const ServerCertificate& certificate,
+                                    const std::optional<std::string>& trustedBefore) override;
 };
 
 // The least width of an input dialog: room for its caption in the title bar.

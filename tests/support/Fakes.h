@@ -73,27 +73,33 @@ class ScriptedDialogs : public UserDialogs {
 public:
     struct Shown {
         // "error", "message", "information", "confirm", "input", "directory", "logon",
-        // "certificate" (text: the host, with " geändert" when changed)
+        // "certificate" (text: the host, with " geändert von " and the fingerprint trusted
+        // before when changed)
         std::string kind;
         std::string caption;
         std::string text; // the prompt for "input"; the caption for "directory"
         bool operator==(const Shown&) const = default;
     };
     // One scripted answer: `ok` is OK/Ja, `value` the text entered or the folder chosen. For
-    // the logon dialog `value` is the user name ("" keeps what it showed), `password` and
-    // `remember` what was entered; for the certificate `trust` (`ok` false: Cancel).
+    // the logon dialog `value` is the user name ("" keeps what it showed; a kept account's
+    // name fills its domain and password, as picking it does), `password` and `remember` what
+    // was entered (nullopt keeps what it showed); for the certificate `trust` (`ok` false:
+    // Cancel).
     struct Answer {
         bool ok = true;
         std::string value{};
-        std::string password{};
-        bool remember = false;
+        std::optional<std::string> password{};
+        std::optional<bool> remember{};
         CertificateTrust trust = CertificateTrust::ThisTime;
     };
-    // What a logon dialog showed.
+    // What a logon dialog showed: its fields, the tick and the kept accounts offered.
     struct Logon {
         std::string host, userName, domain;
         bool rememberAvailable = false;
-        std::string problem;
+        std::string problem{};
+        bool remember = false;
+        std::string password{};
+        std::vector<std::string> saved{};
         bool operator==(const Logon&) const = default;
     };
 
@@ -129,20 +135,39 @@ public:
 
     bool AskLogon(const std::string& caption, LogonRequest& request) override {
         shown.push_back({"logon", caption, request.host});
-        logons.push_back({request.host, request.userName, request.domain, request.rememberAvailable,
-                          request.problem});
+        Logon seen{request.host,
+                   request.userName,
+                   request.domain,
+                   request.rememberAvailable,
+                   request.problem,
+                   request.remember,
+                   std::string(request.password.View())};
+        for (const StoredLogon& s : request.saved)
+            seen.saved.push_back(s.key.userName);
+        logons.push_back(seen);
         const Answer a = Next();
         if (a.ok) {
-            if (!a.value.empty())
+            if (!a.value.empty() && a.value != request.userName) {
                 request.userName = a.value;
-            request.password = Secret(a.password);
-            request.remember = a.remember && request.rememberAvailable;
+                request.password.Wipe();
+                for (const StoredLogon& s : request.saved)
+                    if (s.key.userName == a.value) {
+                        request.domain = s.key.domain;
+                        request.password = Secret(s.password.View());
+                        break;
+                    }
+            }
+            if (a.password)
+                request.password = Secret(*a.password);
+            request.remember = a.remember.value_or(request.remember) && request.rememberAvailable;
         }
         return a.ok;
     }
     CertificateTrust AskCertificate(const std::string& caption, const std::string& host,
-                                    const ServerCertificate& certificate, bool changed) override {
-        shown.push_back({"certificate", caption, host + (changed ? " geändert" : "")});
+                                    const ServerCertificate& certificate,
+                                    const std::optional<std::string>& trustedBefore) override {
+        shown.push_back({"certificate", caption,
+                         host + (trustedBefore ? " geändert von " + *trustedBefore : "")});
         certificates.push_back(certificate);
         const Answer a = Next();
         return a.ok ? a.trust : CertificateTrust::Cancel;
@@ -317,7 +342,8 @@ private:
     bool m_cancelled = false;
 };
 
-// A keyring in memory; `available` false is a desktop without a Secret Service.
+// A keyring in memory, `kept` oldest first; `available` false is a desktop without a Secret
+// Service.
 class FakeKeyring : public Keyring {
 public:
     bool Available(std::string& why) override {
@@ -325,15 +351,13 @@ public:
             why = "kein Schlüsselbund";
         return available;
     }
-    std::optional<StoredLogon> Find(const LogonKey& account) override {
-        std::optional<StoredLogon> found;
-        for (const auto& [k, v] : kept) {
-            if (k.host != account.host || (!account.domain.empty() && k.domain != account.domain) ||
-                (!account.userName.empty() && k.userName != account.userName))
-                continue;
-            if (found)
-                return std::nullopt;
-            found = StoredLogon{k, Secret(v)};
+    std::vector<StoredLogon> Find(const LogonKey& account) override {
+        std::vector<StoredLogon> found;
+        for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+            const auto& [k, v] = *it;
+            if (k.host == account.host && (account.domain.empty() || k.domain == account.domain) &&
+                (account.userName.empty() || k.userName == account.userName))
+                found.push_back({k, Secret(v)});
         }
         return found;
     }

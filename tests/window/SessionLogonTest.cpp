@@ -1,14 +1,18 @@
 // A session entry as the person meets it: the certificate and the logon asked in the
 // launcher's own dialogs (scripted here), the password handed to the client, the window gone
 // at once while the program waits for the session, and a client's failure explained.
+#include "QtDialogs.h"
 #include "rdp/ClientLogon.h"
 #include "support/ScopedEnv.h"
 #include "support/WindowFixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QLabel>
 #include <QLineEdit>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -67,66 +71,180 @@ protected:
 
 TEST_F(SessionLogon, TheLogonDialogAndTheKeyring) {
     using Answer = test::ScriptedDialogs::Answer;
+    using Logon = test::ScriptedDialogs::Logon;
+    using KeptList = std::vector<std::pair<LogonKey, std::string>>;
     struct Case {
         const char* name;
-        std::vector<std::pair<LogonKey, std::string>> keptBefore;
+        std::string entry; // the entry's option string
+        KeptList keptBefore;
         std::deque<std::optional<End>> ends; // one per client start
         std::deque<Answer> answers;
         bool ends_program;
         std::vector<std::string> inputs; // what each client read on its standard input
-        std::vector<std::pair<LogonKey, std::string>> keptAfter;
+        KeptList keptAfter;
         std::vector<std::string> asked; // the dialogs' kinds
-        std::string askedAgainBecause = "Keine Sitzung mit 'srv01': Der Server hat die "
-                                        "Anmeldung abgelehnt: Benutzername oder Kennwort falsch?";
+        std::vector<Logon> logons;      // what each logon dialog showed
+        std::string user = "anna";      // the connection file's user name
     };
+    const std::string named = "/h:srv01 /u:anna /d:corp";
+    const std::string login = "/h:srv01 /u:%username% /d:corp"; // the login name: testnutzer
     const Answer ja{.ok = true};
+    // Prefilled from the entry, the tick off.
+    const Logon anna{
+        .host = "srv01", .userName = "anna", .domain = "corp", .rememberAvailable = true};
+    const auto again = [&](Logon shown, const std::string& problem, bool remember) {
+        shown.problem = problem;
+        shown.remember = remember;
+        return shown;
+    };
+    const std::string refused = "Keine Sitzung mit 'srv01': Der Server hat die Anmeldung "
+                                "abgelehnt: Benutzername oder Kennwort falsch?";
+    const std::string tooLong = "Das Kennwort ist zu lang: Der RDP-Client nimmt höchstens 255 "
+                                "Zeichen an, mit Zeichen wie „€“ weniger.";
+    const LogonKey annaKey{"srv01", "corp", "anna"}, bertKey{"srv01", "corp", "bert"};
     for (Case& c : std::vector<Case>{
-             {"cancel", {}, {}, {{.ok = false}}, false, {}, {}, {"logon"}},
+             {"cancel", named, {}, {}, {{.ok = false}}, false, {}, {}, {"logon"}, {anna}},
              {"OK",
+              named,
               {},
               {},
               {{.password = "Geheim 1 \"ä\""}},
               true,
               {"Geheim 1 \"ä\"\n"},
               {},
-              {"logon"}},
+              {"logon"},
+              {anna}},
              {"remember",
+              named,
               {},
               {},
               {{.password = "/Geheim", .remember = true}},
               true,
               {"/Geheim\n"},
               Kept("/Geheim"),
-              {"logon"}},
-             {"stored password used", Kept("Alt"), {}, {}, true, {"Alt\n"}, Kept("Alt"), {}},
-             {"stored password rejected, asked again and replaced",
+              {"logon"},
+              {anna}},
+             {"the entry's account kept: used without asking",
+              named,
+              Kept("Alt"),
+              {},
+              {},
+              true,
+              {"Alt\n"},
+              Kept("Alt"),
+              {},
+              {}},
+             {"the entry names no user: the host's one kept account is used",
+              "/h:srv01 /d:corp",
+              Kept("Alt"),
+              {},
+              {},
+              true,
+              {"Alt\n"},
+              Kept("Alt"),
+              {},
+              {}},
+             {"stored password rejected, asked again with the tick on and replaced",
+              named,
               Kept("Alt"),
               {kWrongPassword, std::nullopt},
-              {ja, {.password = "Neu", .remember = true}},
+              {ja, {.password = "Neu"}},
               true,
               {"Alt\n", "Neu\n"},
               Kept("Neu"),
-              {"confirm", "logon"}},
-             {"a wrong password, then cancel: the program ends, nothing kept",
+              {"confirm", "logon"},
+              {again(anna, refused, true)}},
+             {"a wrong password with the tick, then cancel: nothing kept",
+              named,
               {},
               {kWrongPassword},
               {{.password = "falsch", .remember = true}, ja, {.ok = false}},
               true,
               {"falsch\n"},
               {},
-              {"logon", "confirm", "logon"}},
+              {"logon", "confirm", "logon"},
+              {anna, again(anna, refused, true)}},
+             {"a wrong password without the tick: asked again with the tick still off",
+              named,
+              {},
+              {kWrongPassword, std::nullopt},
+              {{.password = "falsch"}, ja, {.password = "richtig"}},
+              true,
+              {"falsch\n", "richtig\n"},
+              {},
+              {"logon", "confirm", "logon"},
+              {anna, again(anna, refused, false)}},
              {"a password the client would cut is asked again, neither kept nor handed over",
+              named,
               {},
               {},
               {{.password = std::string(256, 'a'), .remember = true}, {.password = "kurz"}},
               true,
               {"kurz\n"},
-              {},
+              Kept("kurz"),
               {"logon", "logon"},
-              "Das Kennwort ist zu lang: Der RDP-Client nimmt höchstens 255 Zeichen an, mit "
-              "Zeichen wie „€“ weniger."},
+              {anna, again(anna, tooLong, true)}},
+             {"the entry names the login name: the host's kept account proposed, its password "
+              "filled",
+              login,
+              Kept("Alt"),
+              {},
+              {{}},
+              true,
+              {"Alt\n"},
+              Kept("Alt"),
+              {"logon"},
+              {{"srv01", "anna", "corp", true, "", true, "Alt", {"anna"}}}},
+             {"another kept account picked: its own password",
+              login,
+              {{annaKey, "Alt"}, {bertKey, "Berts"}},
+              {},
+              {{.value = "anna"}},
+              true,
+              {"Alt\n"},
+              {{annaKey, "Alt"}, {bertKey, "Berts"}},
+              {"logon"},
+              {{"srv01", "bert", "corp", true, "", true, "Berts", {"bert", "anna"}}}},
+             {"a new account typed: its own password, the kept one stays",
+              login,
+              Kept("Alt"),
+              {},
+              {{.value = "testnutzer", .password = "Neu", .remember = false}},
+              true,
+              {"Neu\n"},
+              Kept("Alt"),
+              {"logon"},
+              {{"srv01", "anna", "corp", true, "", true, "Alt", {"anna"}}},
+              "testnutzer"},
+             {"the tick taken off a kept account forgets it",
+              login,
+              Kept("Alt"),
+              {},
+              {{.remember = false}},
+              true,
+              {"Alt\n"},
+              {},
+              {"logon"},
+              {{"srv01", "anna", "corp", true, "", true, "Alt", {"anna"}}}},
+             {"an account kept for another domain is not proposed",
+              login,
+              {{{"srv01", "andere", "anna"}, "Alt"}},
+              {},
+              {{.password = "x"}},
+              true,
+              {"x\n"},
+              {{{"srv01", "andere", "anna"}, "Alt"}},
+              {"logon"},
+              {{.host = "srv01",
+              .userName = "testnutzer",
+              .domain = "corp",
+              .rememberAvailable = true}},
+              "testnutzer"},
          }) {
         SCOPED_TRACE(c.name);
+        Write("daten/tavorin.ini", "[Config]\nTitle=Büro\nfade=0\nTSsize=3\n"
+                                   "[A]\nRoot=Server\nexpand=1\n0b=srv01\n0d=?TSC\n0p=" +
+                                       c.entry + "\n");
         sys.keyring.kept = c.keptBefore;
         sys.clients.runs.clear();
         sys.clients.ends = c.ends;
@@ -145,19 +263,11 @@ TEST_F(SessionLogon, TheLogonDialogAndTheKeyring) {
             }
         }
         EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(dialogs.logons, c.logons);
         EXPECT_TRUE(dialogs.answers.empty());
-        if (!dialogs.logons.empty()) {
-            // Prefilled from the entry; asked again with the reason.
-            EXPECT_EQ(dialogs.logons[0],
-                      (test::ScriptedDialogs::Logon{
-                          "srv01", "anna", "corp", true,
-                          c.keptBefore.empty() ? "" : dialogs.logons[0].problem}));
-            if (dialogs.logons.size() > 1) {
-                EXPECT_EQ(dialogs.logons[1].problem, c.askedAgainBecause);
-            }
-        }
         if (!c.inputs.empty()) {
             const std::string file = ConnectionFile();
+            EXPECT_NE(file.find("username:s:" + c.user + "\r\n"), std::string::npos) << file;
             EXPECT_TRUE(file.ends_with("/d:corp\r\n/from-stdin:force\r\n"
                                        "/cert:fingerprint:sha256:aa:bb:cc\r\n"))
                 << file;
@@ -194,10 +304,11 @@ TEST_F(SessionLogon, TheServerCertificate) {
                   std::nullopt},
              Case{"known certificate: not asked", "aa:bb:cc", std::nullopt, "", true, "aa:bb:cc"},
              Case{"changed certificate: a warning, cancelled", "99:99:99",
-                  test::ScriptedDialogs::Answer{.ok = false}, "srv01 geändert", false, "99:99:99"},
+                  test::ScriptedDialogs::Answer{.ok = false}, "srv01 geändert von 99:99:99", false,
+                  "99:99:99"},
              Case{"changed certificate, trusted always", "99:99:99",
-                  test::ScriptedDialogs::Answer{.trust = Trust::Always}, "srv01 geändert", true,
-                  "aa:bb:cc"},
+                  test::ScriptedDialogs::Answer{.trust = Trust::Always},
+                  "srv01 geändert von 99:99:99", true, "aa:bb:cc"},
          }) {
         SCOPED_TRACE(c.name);
         sys.trust.text.reset();
@@ -344,6 +455,84 @@ TEST_F(SessionLogon, WhileTheCertificateIsFetched) {
             EXPECT_NE(sys.store.text.value_or("").find("srv01:3390"), std::string::npos);
         }
     }
+}
+
+// The real dialogs, answered with keys as a person answers them.
+class Dialogs : public ::testing::Test {
+protected:
+    // Runs `answer` on the modal dialog once it shows.
+    static void WhenShown(std::function<void(QWidget& dialog)> answer) {
+        QTimer::singleShot(0, [answer = std::move(answer)] {
+            QWidget* dialog = nullptr;
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return (dialog = QApplication::activeModalWidget()); }));
+            if (dialog && QTest::qWaitForWindowActive(dialog))
+                answer(*dialog);
+            else if (dialog)
+                dialog->close();
+        });
+    }
+};
+
+TEST_F(Dialogs, TheLogonProposesAKeptAccountAndFillsThePasswordOfTheOnePicked) {
+    LogonRequest r;
+    r.host = "srv01";
+    r.userName = "bert";
+    r.domain = "corp";
+    r.password = Secret("Berts");
+    r.remember = true;
+    r.rememberAvailable = true;
+    r.saved.push_back({{"srv01", "corp", "bert"}, Secret("Berts")});
+    r.saved.push_back({{"srv01", "andere", "anna"}, Secret("Alt")});
+    WhenShown([](QWidget& dialog) {
+        auto* user = dialog.findChild<QComboBox*>(QStringLiteral("Benutzername"));
+        auto* domain = dialog.findChild<QLineEdit*>(QStringLiteral("Domäne"));
+        auto* password = dialog.findChild<QLineEdit*>(QStringLiteral("Kennwort"));
+        auto* remember = dialog.findChild<QCheckBox*>(QStringLiteral("Speichern"));
+        ASSERT_TRUE(user && domain && password && remember);
+        const auto fields = [&] {
+            return (QStringList{user->currentText(), domain->text(), password->text()})
+                .join(QLatin1Char('|'))
+                .toStdString();
+        };
+        EXPECT_EQ(fields(), "bert|corp|Berts");
+        EXPECT_TRUE(remember->isChecked());
+        EXPECT_EQ(password, QApplication::focusWidget()); // Enter takes it as proposed
+        // The other kept account, picked from the list.
+        user->setFocus();
+        QTest::keyClick(user, Qt::Key_Down);
+        EXPECT_EQ(fields(), "anna|andere|Alt");
+        // A name typed anew: no kept password goes with it.
+        user->lineEdit()->selectAll();
+        QTest::keyClicks(user->lineEdit(), QStringLiteral("carla"));
+        EXPECT_EQ(fields(), "carla|andere|");
+        // A kept one's name typed: its own password again.
+        user->lineEdit()->selectAll();
+        QTest::keyClicks(user->lineEdit(), QStringLiteral("bert"));
+        EXPECT_EQ(fields(), "bert|corp|Berts");
+        QTest::keyClick(password, Qt::Key_Return);
+    });
+    QtDialogs dialogs;
+    ASSERT_TRUE(dialogs.AskLogon("Büro", r));
+    EXPECT_EQ(r.userName, "bert");
+    EXPECT_EQ(r.domain, "corp");
+    EXPECT_EQ(r.password.View(), "Berts");
+    EXPECT_TRUE(r.remember);
+}
+
+TEST_F(Dialogs, AChangedCertificateShowsTheFingerprintTrustedBeforeBesideTheNewOne) {
+    const ServerCertificate c{"CN=srv01", "CN=Firmen-CA", "01.01.2026 00:00", "01.01.2027 00:00",
+                              "aa:bb:cc"};
+    std::string text;
+    WhenShown([&](QWidget& dialog) {
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            text += label->text().toStdString();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    QtDialogs dialogs;
+    EXPECT_EQ(dialogs.AskCertificate("Büro", "srv01", c, "99:99:99"), CertificateTrust::Cancel);
+    EXPECT_NE(text.find("<tt>aa:bb:cc</tt>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<tt>99:99:99</tt>"), std::string::npos) << text;
 }
 
 } // namespace

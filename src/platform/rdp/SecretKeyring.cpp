@@ -1,5 +1,6 @@
 #include "rdp/SecretKeyring.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,7 +79,7 @@ bool SecretKeyring::Available(std::string& why) {
     return running;
 }
 
-std::optional<StoredLogon> SecretKeyring::Find(const LogonKey& account) {
+std::vector<StoredLogon> SecretKeyring::Find(const LogonKey& account) {
     GHashTable* wanted = g_hash_table_new(g_str_hash, g_str_equal);
     g_hash_table_insert(wanted, const_cast<char*>("host"), const_cast<char*>(account.host.c_str()));
     if (!account.domain.empty())
@@ -95,9 +96,9 @@ std::optional<StoredLogon> SecretKeyring::Find(const LogonKey& account) {
         nullptr, &error);
     g_hash_table_unref(wanted);
     Complain("Kennwort suchen", error);
-    std::optional<StoredLogon> found;
-    if (g_list_length(items) == 1) {
-        SecretRetrievable* item = SECRET_RETRIEVABLE(items->data);
+    std::vector<std::pair<guint64, StoredLogon>> found;
+    for (GList* it = items; it; it = it->next) {
+        SecretRetrievable* item = SECRET_RETRIEVABLE(it->data);
         GHashTable* attributes = secret_retrievable_get_attributes(item);
         const auto attribute = [&](const char* name) {
             const auto* value = static_cast<const char*>(g_hash_table_lookup(attributes, name));
@@ -109,14 +110,22 @@ std::optional<StoredLogon> SecretKeyring::Find(const LogonKey& account) {
         if (value) {
             gsize length = 0;
             const gchar* bytes = secret_value_get(value, &length);
-            found = StoredLogon{{attribute("host"), attribute("domain"), attribute("user")},
-                                Secret(std::string_view(bytes, length))};
+            found.emplace_back(
+                secret_retrievable_get_modified(item),
+                StoredLogon{{attribute("host"), attribute("domain"), attribute("user")},
+                            Secret(std::string_view(bytes, length))});
             secret_value_unref(value); // wipes it
         }
         g_hash_table_unref(attributes);
     }
     g_list_free_full(items, g_object_unref);
-    return found;
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<StoredLogon> newestFirst;
+    newestFirst.reserve(found.size());
+    for (auto& [modified, logon] : found)
+        newestFirst.push_back(std::move(logon));
+    return newestFirst;
 }
 
 bool SecretKeyring::Store(const LogonKey& key, const Secret& password) {

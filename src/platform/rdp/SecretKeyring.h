@@ -9,7 +9,7 @@ class SecretKeyring : public Keyring {
 public:
     // Available only while a Secret Service runs on the session bus; nothing is started.
     bool Available(std::string& why) override;
-    std::optional<StoredLogon> Find(const LogonKey& account) override;
+    std::vector<StoredLogon> Find(const LogonKey& account) override;
     bool Store(const LogonKey& key, const Secret& password) override;
     void Remove(const LogonKey& key) override;
     int RemoveAll() override;

@@ -10,6 +10,7 @@
 #include "tools/PosixFile.h"
 #include "tools/Shell.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <random>
@@ -87,8 +88,8 @@ bool RdpSession::Begin(const SessionRequest& r, std::string& mstscPath) {
         const std::string key = TrustKey(*host);
         const std::optional<std::string> trusted = TrustedFingerprint(m_sys.trust.Read(), key);
         if (trusted != certificate->sha256) {
-            switch (m_sys.dialogs.AskCertificate(m_caption, m_options.host, *certificate,
-                                                 trusted.has_value())) {
+            switch (
+                m_sys.dialogs.AskCertificate(m_caption, m_options.host, *certificate, trusted)) {
             case CertificateTrust::Cancel:
                 return false;
             case CertificateTrust::Always:
@@ -103,27 +104,49 @@ bool RdpSession::Begin(const SessionRequest& r, std::string& mstscPath) {
     }
     m_certificateOption = CertificateOption(certificate);
 
-    LogonRequest logon;
-    logon.host = m_options.host;
-    logon.userName = m_options.userName;
-    logon.domain = m_options.domain;
-    logon.rememberAvailable = m_sys.keyring.Available(logon.rememberNote);
-    std::optional<StoredLogon> stored;
-    if (logon.rememberAvailable)
-        stored = m_sys.keyring.Find({m_options.host, m_options.domain, m_options.userName});
-    if (stored) {
-        m_kept = stored->key;
-        logon.userName = stored->key.userName;
-        logon.domain = stored->key.domain;
-        logon.password = std::move(stored->password);
-    } else if (!AskLogon(logon)) {
-        return false;
+    LogonRequest logon = NewLogon(m_options.userName, m_options.domain);
+    // The entry's own account kept, or the one account kept when the entry names none: a
+    // saved logon, used as it is. Another kept account is the one proposed.
+    auto kept = std::find_if(logon.saved.begin(), logon.saved.end(), [&](const StoredLogon& s) {
+        return s.key.userName == m_options.userName;
+    });
+    if (m_options.userName.empty() && logon.saved.size() == 1)
+        kept = logon.saved.begin();
+    if (kept != logon.saved.end()) {
+        m_kept = kept->key;
+        m_remember = true;
+        logon.userName = kept->key.userName;
+        logon.domain = kept->key.domain;
+        logon.password = std::move(kept->password);
+        logon.saved.clear();
+    } else {
+        if (!logon.saved.empty()) {
+            const StoredLogon& proposed = logon.saved.front();
+            logon.userName = proposed.key.userName;
+            logon.domain = proposed.key.domain;
+            logon.password = Secret(proposed.password.View());
+            logon.remember = true;
+        }
+        if (!AskLogon(logon))
+            return false;
     }
     m_mstscPath = &mstscPath;
     m_what = r.what;
     m_clientSystemDir = r.clientSystemDir;
     StartClient(logon);
     return true;
+}
+
+// A logon of this session's host with the accounts kept for it (and the entry's domain).
+LogonRequest RdpSession::NewLogon(const std::string& userName, const std::string& domain) {
+    LogonRequest logon;
+    logon.host = m_options.host;
+    logon.userName = userName;
+    logon.domain = domain;
+    logon.rememberAvailable = m_sys.keyring.Available(logon.rememberNote);
+    if (logon.rememberAvailable)
+        logon.saved = m_sys.keyring.Find({m_options.host, m_options.domain, ""});
+    return logon;
 }
 
 bool RdpSession::AskLogon(LogonRequest& logon) {
@@ -138,11 +161,19 @@ bool RdpSession::AskLogon(LogonRequest& logon) {
             return false;
     }
     m_kept.reset();
-    if (logon.remember && logon.rememberAvailable) {
-        const LogonKey key{m_options.host, logon.domain, logon.userName};
-        if (m_sys.keyring.Store(key, logon.password))
+    m_remember = logon.remember && logon.rememberAvailable;
+    const LogonKey key{m_options.host, logon.domain, logon.userName};
+    const auto saved = std::find_if(logon.saved.begin(), logon.saved.end(),
+                                    [&](const StoredLogon& s) { return s.key == key; });
+    if (m_remember) {
+        if (saved != logon.saved.end() && saved->password.View() == logon.password.View())
+            m_kept = key; // kept as it is
+        else if (m_sys.keyring.Store(key, logon.password))
             m_kept = key;
+    } else if (saved != logon.saved.end()) {
+        m_sys.keyring.Remove(key); // the tick taken off a kept account
     }
+    logon.saved.clear();
     return true;
 }
 
@@ -192,12 +223,9 @@ bool RdpSession::Retry(const std::string& problem) {
         m_sys.keyring.Remove(*m_kept);
         m_kept.reset();
     }
-    LogonRequest logon;
-    logon.host = m_options.host;
-    logon.userName = m_used.userName;
-    logon.domain = m_used.domain;
+    LogonRequest logon = NewLogon(m_used.userName, m_used.domain);
     logon.problem = problem;
-    logon.rememberAvailable = m_sys.keyring.Available(logon.rememberNote);
+    logon.remember = m_remember;
     if (!AskLogon(logon))
         return false;
     StartClient(logon);

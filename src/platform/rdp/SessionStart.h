@@ -60,7 +60,9 @@ public:
     RdpSession(RdpServices services, std::string caption);
 
     // Parses the option string (its conversion error comes before anything else), checks the
-    // server certificate with the person, asks for the logon (or takes the kept password),
+    // server certificate with the person, asks for the logon (or takes the kept password of
+    // the entry's account, or of the host's one account when the entry names none; another
+    // account kept for the host is proposed in the dialog with its password),
     // writes the connection file, chooses the client (changing `mstscPath` for the rest of the
     // run) and starts it. False when the person cancelled: nothing was started. Errors are
     // raised with their German text (a server not reached, a file not written), and then no
@@ -73,10 +75,12 @@ public:
     ClientEnd Why();
 
     // After a wrong logon: forgets a kept password that failed, asks again with `problem`
-    // said in the dialog and starts the client anew. False when the person cancelled.
+    // said in the dialog and the tick as it was, and starts the client anew. False when the
+    // person cancelled.
     bool Retry(const std::string& problem);
 
 private:
+    LogonRequest NewLogon(const std::string& userName, const std::string& domain);
     bool AskLogon(LogonRequest& logon);
     void StartClient(LogonRequest& logon);
 
@@ -91,6 +95,7 @@ private:
     std::string m_certificateOption;
     std::optional<LogonKey> m_kept; // the keyring's item behind the password in use
     LogonKey m_used;
+    bool m_remember = false; // the tick of the last logon
     std::unique_ptr<ClientProcess> m_process;
     std::uint32_t m_startedAt = 0;
 };

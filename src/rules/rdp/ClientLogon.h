@@ -78,29 +78,15 @@ public:
     virtual void Cancel() = 0;
 };
 
-// The account a password is kept for.
-struct LogonKey {
-    std::string host;
-    std::string domain;
-    std::string userName;
-    bool operator==(const LogonKey&) const = default;
-};
-
-// A password kept for an account.
-struct StoredLogon {
-    LogonKey key;
-    Secret password;
-};
-
 // The desktop's keyring.
 class Keyring {
 public:
     virtual ~Keyring() = default;
     // True when passwords can be kept; else `why` says why not (German).
     virtual bool Available(std::string& why) = 0;
-    // The password kept for `account`'s host; an empty domain or user name in `account`
-    // matches any. nullopt when none, or more than one, fits.
-    virtual std::optional<StoredLogon> Find(const LogonKey& account) = 0;
+    // The passwords kept for `account`'s host, newest first; an empty domain or user name in
+    // `account` matches any.
+    virtual std::vector<StoredLogon> Find(const LogonKey& account) = 0;
     // False when the keyring refused.
     virtual bool Store(const LogonKey& key, const Secret& password) = 0;
     virtual void Remove(const LogonKey& key) = 0;

@@ -55,8 +55,25 @@ public:
     virtual void ProcessMessages() = 0;
 };
 
-// What the logon dialog shows and gives back. `problem` is said above the fields (why it asks
-// again); the tick is offered only when `rememberAvailable`, else `rememberNote` says why not.
+// The account a password is kept for.
+struct LogonKey {
+    std::string host;
+    std::string domain;
+    std::string userName;
+    bool operator==(const LogonKey&) const = default;
+};
+
+// A password kept for an account.
+struct StoredLogon {
+    LogonKey key;
+    Secret password;
+};
+
+// What the logon dialog shows and gives back: the fields and the tick as shown, and as the
+// person left them on OK. `problem` is said above the fields (why it asks again); the tick is
+// offered only when `rememberAvailable`, else `rememberNote` says why not. `saved` are the
+// accounts kept for the host, newest first: the user name offers them to pick, and picking one
+// (or typing its name) fills its domain and password.
 struct LogonRequest {
     std::string host;
     std::string userName;
@@ -66,6 +83,7 @@ struct LogonRequest {
     bool rememberAvailable = false;
     std::string rememberNote{};
     std::string problem{};
+    std::vector<StoredLogon> saved{};
 };
 
 // A server's certificate as the person sees it. `sha256` is lower-case hex in pairs joined by
@@ -102,10 +120,11 @@ public:
     // User name, domain, masked password and the remember tick for a session to
     // `request.host`; true on OK with the fields as entered, false on Cancel.
     virtual bool AskLogon(const std::string& caption, LogonRequest& request) = 0;
-    // The server certificate of `host` with its facts; `changed` when it differs from the one
-    // trusted before, which is then shown as a warning.
+    // The server certificate of `host` with its facts. `trustedBefore` is the fingerprint
+    // trusted before when the server now shows another certificate: a warning then shows both.
     virtual CertificateTrust AskCertificate(const std::string& caption, const std::string& host,
-                                            const ServerCertificate& certificate, bool changed) = 0;
+                                            const ServerCertificate& certificate,
+                                            const std::optional<std::string>& trustedBefore) = 0;
 };
 
 // Where the store's text lives: the per-user file (settings/FileStore.h), or memory in tests.
