@@ -1,5 +1,6 @@
 #include "QtDialogs.h"
 
+#include "Widgets.h"
 #include "rdp/ClientLogon.h"
 
 #include <QApplication>
@@ -94,12 +95,17 @@ bool QtDialogs::AskLogon(const std::string& caption, LogonRequest& request) {
     dialog.setWindowTitle(Q(caption));
     // Tells the dialogs apart for the desktop (and for tests driving them from outside).
     dialog.setWindowRole(QStringLiteral("tavorin-anmeldung"));
+    ShadesFromWindow(&dialog);
     auto* layout = new QVBoxLayout(&dialog);
     if (!request.problem.empty()) {
         auto* problem = new QLabel(Q(request.problem));
         problem->setObjectName(QStringLiteral("Problem"));
         problem->setWordWrap(true);
-        problem->setStyleSheet(QStringLiteral("color: #a00000"));
+        QPalette warning = problem->palette();
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            warning.setColor(group, QPalette::WindowText,
+                             WarningColour(warning.color(group, QPalette::Window)));
+        problem->setPalette(warning);
         layout->addWidget(problem);
     }
     layout->addWidget(new QLabel(QStringLiteral("Anmeldung an %1").arg(Q(request.host))));

@@ -273,6 +273,7 @@ void TFMain::BuildMenus() {
 void TFMain::ApplyColours() {
     const QPalette menu = QApplication::palette("QMenu");
     SetTreeColours(Tree, menu.color(QPalette::Window), menu.color(QPalette::WindowText));
+    ShadesFromWindow(tsc);
     QPalette grey = tsc->palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         grey.setColor(group, QPalette::WindowText,

@@ -332,6 +332,23 @@ QColor ReadableBehind(const QColor& background, const QColor& text) {
     return c;
 }
 
+QColor WarningColour(const QColor& background) {
+    // The contrast is symmetric: the red moves away from the background as a background would
+    // from its text.
+    return ReadableBehind(QColor(0xa0, 0, 0), background);
+}
+
+void ShadesFromWindow(QWidget* widget) {
+    QPalette p = widget->palette();
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const QColor window = p.color(group, QPalette::Window);
+        p.setColor(group, QPalette::Light, window.lighter(150));
+        p.setColor(group, QPalette::Dark, window.darker(150));
+    }
+    widget->setPalette(p);
+}
+
 void SetTreeColours(QWidget* tree, const QColor& base, const QColor& text) {
     QPalette p = tree->palette();
     // The theme's own selection, made darker or lighter where its text would not stand out.

@@ -133,6 +133,14 @@ QColor ReadableGrey(const QColor& text, const QColor& background);
 // `background`, darkened or lightened just enough for `text` on it to have a contrast of 4.5.
 QColor ReadableBehind(const QColor& background, const QColor& text);
 
+// The design's warning red, lightened on a dark background as far as a contrast of 4.5 needs.
+QColor WarningColour(const QColor& background);
+
+// The light and dark edges of a sunken or raised frame in shades of the widget's own window
+// colour, as a light theme has them; a dark theme that leaves them at the light theme's white
+// would draw a glaring line.
+void ShadesFromWindow(QWidget* widget);
+
 // The tree's colours: its background and text, and the colours drawn under the text (the row
 // under the mouse, the selection while the tree lacks the focus) made from the two, so the
 // text stays readable whichever pair is given.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QImage>
@@ -37,6 +38,27 @@ double ContrastOf(QRgb a, QRgb b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// The most frequent colour of `image`: the background its text stands on.
+QRgb Background(const QImage& image) {
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    return std::max_element(counts.begin(), counts.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
+}
+// The strongest contrast drawn in `widget` against its background: its text's.
+double DrawnContrast(QWidget& widget) {
+    const QImage image = widget.grab().toImage();
+    const QRgb background = Background(image);
+    double best = 1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            best = std::max(best, ContrastOf(image.pixel(x, y), background));
+    return best;
+}
+
 // A dark theme as desktops set it: light text on dark colours, its own pairs readable.
 QPalette DarkPalette() {
     QPalette p(QColor(0x35, 0x35, 0x35), QColor(0x35, 0x35, 0x35)); // button, window
@@ -49,6 +71,21 @@ QPalette DarkPalette() {
     return p;
 }
 
+// A dark theme that sets only the colours it names, leaving the shades of frames at the light
+// theme's white.
+QPalette PartlyDarkPalette() {
+    QPalette p = QApplication::style()->standardPalette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Button})
+            p.setColor(group, role, QColor(0x22, 0x20, 0x20));
+        p.setColor(group, QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+        for (const QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            p.setColor(group, role, Qt::white);
+    }
+    return p;
+}
+
 class Colours : public test::WindowTest {
 protected:
     void TearDown() override { QApplication::setPalette(QApplication::style()->standardPalette()); }
@@ -58,7 +95,9 @@ TEST_F(Colours, EveryTextIsReadableUnderTheDefaultAndADarkPalette) {
     Write("daten/tavorin.ini", "[Config]\ntsbox=1\n[A]\nRoot=Büro\nexpand=1\n0b=Textverarbeitung"
                                "\n0d=/bin/true\n[B]\nRoot=Technik\n");
     const std::pair<const char*, QPalette> palettes[] = {
-        {"default", QApplication::style()->standardPalette()}, {"dark", DarkPalette()}};
+        {"default", QApplication::style()->standardPalette()},
+        {"dark", DarkPalette()},
+        {"partly dark", PartlyDarkPalette()}};
     for (const auto& [name, palette] : palettes) {
         QApplication::setPalette(palette);
         auto w = Start();
@@ -98,6 +137,41 @@ TEST_F(Colours, EveryTextIsReadableUnderTheDefaultAndADarkPalette) {
             for (int x = r.left(); x < r.right(); ++x)
                 best = std::max(best, ContrastOf(image.pixel(x, y), background));
         EXPECT_GE(best, 4.5) << name << ": the drawn text";
+
+        // The TS box's edge at the bottom of the window is a shade of the box, not a line
+        // that glares against it.
+        const QImage box = w->tsc->grab().toImage();
+        const QRgb boxColour = w->tsc->palette().color(QPalette::Window).rgb();
+        for (const QPoint edge :
+             {QPoint(box.width() / 2, box.height() - 1), QPoint(box.width() - 1, box.height() / 2)})
+            EXPECT_LT(ContrastOf(box.pixel(edge), boxColour), 2.0)
+                << name << ": the TS box's edge at " << edge.x() << "," << edge.y();
+
+        // The logon dialog asked again: its reason in the warning colour, and every other
+        // text, readable as drawn.
+        std::map<std::string, double> dialog;
+        QTimer::singleShot(0, [&] {
+            QWidget* shown = nullptr;
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return (shown = QApplication::activeModalWidget()); }));
+            if (!shown)
+                return;
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(shown));
+            for (QLabel* label : shown->findChildren<QLabel*>())
+                dialog[label->text().toStdString()] = DrawnContrast(*label);
+            for (QCheckBox* tick : shown->findChildren<QCheckBox*>())
+                dialog[tick->text().toStdString()] = DrawnContrast(*tick);
+            QTest::keyClick(shown, Qt::Key_Escape);
+        });
+        LogonRequest logon;
+        logon.host = "srv01";
+        logon.rememberAvailable = true;
+        logon.problem = "Keine Sitzung mit 'srv01': Benutzername oder Kennwort falsch.";
+        QtDialogs dialogs;
+        EXPECT_FALSE(dialogs.AskLogon("Büro", logon));
+        EXPECT_GE(dialog.size(), 6u) << name;
+        for (const auto& [what, contrast] : dialog)
+            EXPECT_GE(contrast, 4.5) << name << ": " << what;
     }
 }
 
