@@ -417,6 +417,38 @@ found=$(password_seen "$work/pw")
 check "the kept password is in no command line, environment or file${found:+ ($found)}" \
     test -z "$found"
 
+echo "--- 3b: an entry for the login name: the account kept for the host is proposed"
+# The entry names the login name (%username%), not the account kept in 2: the dialog proposes
+# the kept one with its password, so OK alone logs on.
+if [ "$(id -un)" = "$user" ]; then
+    echo "SKIPPED: the login name is the kept account's, so nothing would be proposed"
+else
+    cp "$work/prog/daten/tavorin.ini" "$work/tavorin.ini.box"
+    printf '[Config]\nTitle=%s\nWidth=200\nfade=0\n[A]\nRoot=a\nexpand=1\n0b=Sitzung\n0d=?TSC\n0p=/h:127.0.0.1:%s /u:%%username%% /d:%s\n' \
+        "$title" "$port" "$domain" >"$work/prog/daten/tavorin.ini"
+    printf 'sitz' >"$work/find"
+    before=$(activated)
+    start_launcher
+    if main=$(wait_window ".* \\($title\\)"); then
+        type_into "$main" "$work/find" Return # type to find, and Enter starts the entry
+    fi
+    if logon=$(wait_window "$title" tavorin-anmeldung); then
+        proposed=$(/usr/bin/python3 "$atspi_dump" "$launcher" 2>/dev/null |
+            grep -c "^combo box|$user|" || true)
+        check "the kept account $user is proposed" test "$proposed" -gt 0
+        type_into "$logon" "" Return
+        check "OK alone logs on with the kept password" wait_activated "$before"
+    else
+        bad "the logon dialog asks with the kept account proposed"
+    fi
+    check "the launcher ends once the session shows" wait_gone "$launcher"
+    stop_client
+    found=$(password_seen "$work/pw")
+    check "the proposed password is in no command line, environment or file${found:+ ($found)}" \
+        test -z "$found"
+    mv "$work/tavorin.ini.box" "$work/prog/daten/tavorin.ini"
+fi
+
 echo "--- 4: a new server key: a warning, and cancel starts nothing"
 kill "$server"
 wait "$server" 2>/dev/null || true
