@@ -147,30 +147,41 @@ TEST_F(Colours, EveryTextIsReadableUnderTheDefaultAndADarkPalette) {
             EXPECT_LT(ContrastOf(box.pixel(edge), boxColour), 2.0)
                 << name << ": the TS box's edge at " << edge.x() << "," << edge.y();
 
-        // The logon dialog asked again: its reason in the warning colour, and every other
-        // text, readable as drawn.
-        std::map<std::string, double> dialog;
-        QTimer::singleShot(0, [&] {
-            QWidget* shown = nullptr;
-            EXPECT_TRUE(
-                QTest::qWaitFor([&] { return (shown = QApplication::activeModalWidget()); }));
-            if (!shown)
-                return;
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(shown));
-            for (QLabel* label : shown->findChildren<QLabel*>())
-                dialog[label->text().toStdString()] = DrawnContrast(*label);
-            for (QCheckBox* tick : shown->findChildren<QCheckBox*>())
-                dialog[tick->text().toStdString()] = DrawnContrast(*tick);
-            QTest::keyClick(shown, Qt::Key_Escape);
-        });
+        // The dialogs of a session start, the logon asked again (its reason in the warning
+        // colour) and a changed certificate: every text readable as drawn.
+        std::map<std::string, double> texts;
+        const auto readWhenShown = [&] {
+            QTimer::singleShot(0, [&] {
+                QWidget* shown = nullptr;
+                EXPECT_TRUE(
+                    QTest::qWaitFor([&] { return (shown = QApplication::activeModalWidget()); }));
+                if (!shown)
+                    return;
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(shown));
+                for (QLabel* label : shown->findChildren<QLabel*>())
+                    if (!label->text().isEmpty()) // not the icon
+                        texts[label->text().toStdString()] = DrawnContrast(*label);
+                for (QCheckBox* tick : shown->findChildren<QCheckBox*>())
+                    texts[tick->text().toStdString()] = DrawnContrast(*tick);
+                QTest::keyClick(shown, Qt::Key_Escape);
+            });
+        };
+        QtDialogs dialogs;
         LogonRequest logon;
         logon.host = "srv01";
         logon.rememberAvailable = true;
         logon.problem = "Keine Sitzung mit 'srv01': Benutzername oder Kennwort falsch.";
-        QtDialogs dialogs;
+        readWhenShown();
         EXPECT_FALSE(dialogs.AskLogon("Büro", logon));
-        EXPECT_GE(dialog.size(), 6u) << name;
-        for (const auto& [what, contrast] : dialog)
+        readWhenShown();
+        EXPECT_EQ(dialogs.AskCertificate("Büro", "srv01",
+                                         {"CN=srv01", "CN=Firmen-CA", "01.01.2026 00:00",
+                                          "01.01.2027 00:00", "aa:bb:cc"},
+                                         "99:99:99"),
+                  CertificateTrust::Cancel);
+        EXPECT_GE(texts.size(), 7u) << name;
+        EXPECT_TRUE(texts.contains(logon.problem)) << name;
+        for (const auto& [what, contrast] : texts)
             EXPECT_GE(contrast, 4.5) << name << ": " << what;
     }
 }
