@@ -107,16 +107,16 @@ void TFMain::FormCreate() {
     // Once per start, where the user looks; standard error says it at the first access.
     if (const std::string problem = StoreProblem(m_system.store); !problem.empty())
         m_system.dialogs.ErrorBox(AppTitle().toStdString(), problem);
-    if (m_args.size() == 1) {
-        ConfigName = m_args.front();
-        if (ConfigSetFiles(DataDir, ConfigName).empty())
+    // A set named on the command line replaces only the stored one; the other settings of the
+    // group are the user's all the same.
+    const bool named = m_args.size() == 1;
+    ReadStartSettings(named ? std::optional(m_args.front()) : std::nullopt);
+    if (ConfigSetFiles(DataDir, ConfigName).empty()) {
+        if (named)
             std::fprintf(stderr, "tavorin: Konfigurationssatz %s nicht gefunden in %s\n",
                          ConfigName.c_str(), DataDir.c_str());
-    } else {
-        ReadStartSettings();
-        // A set the administrator removed or renamed counts as not stored.
-        if (ConfigSetFiles(DataDir, ConfigName).empty())
-            ConfigName = "tavorin.ini";
+        else
+            ConfigName = "tavorin.ini"; // removed or renamed by the administrator: not stored
     }
     LoadHostHistory();
     ReadClientSettings();
@@ -226,7 +226,7 @@ void TFMain::closeEvent(QCloseEvent* e) {
 // ---------------------------------------------------------------------------------------------
 // Settings and host history
 
-void TFMain::ReadStartSettings() {
+void TFMain::ReadStartSettings(const std::optional<std::string>& argument) {
     StartSettings s{ConfigName,
                     dontclose->isChecked(),
                     Startrechts->isChecked(),
@@ -235,7 +235,7 @@ void TFMain::ReadStartSettings() {
                     LastSize,
                     FitHeight,
                     FitWidth};
-    const bool ok = tavorin::ReadStartGroup(m_system.store, s, &m_unread);
+    const bool ok = tavorin::ReadStartGroup(m_system.store, s, &m_unread, argument);
     ConfigName = s.configName;
     dontclose->setChecked(s.dontClose);
     Startrechts->setChecked(s.startrechts);

@@ -4,8 +4,8 @@
 // subsystems; each runs guarded, so an error it lets out is shown in the standard error box.
 //
 // Start-up order (FormCreate): fill the size box; choose DataDir; enable the editor entry when
-// the editor exists; arm the fade-in; take ConfigName from the single argument, or else read the
-// first settings group; load the host history, then the second settings group; discover the
+// the editor exists; arm the fade-in; read the first settings group, ConfigName from the single
+// argument when there is one; load the host history, then the second settings group; discover the
 // tabs; load the tree (which applies the Config section). FormShow runs before the window first
 // appears, FormActivate at every activation, FormClose (host history, then settings) on every
 // close.
@@ -156,7 +156,8 @@ public:
     void Kennwoerterloeschen1Click();
 
     // Settings and host history (the steps of FormCreate and FormClose).
-    void ReadStartSettings();
+    // `argument`: the set named on the command line, which replaces the stored one.
+    void ReadStartSettings(const std::optional<std::string>& argument = std::nullopt);
     void LoadHostHistory();
     void ReadClientSettings();
     bool SaveHostHistory();
