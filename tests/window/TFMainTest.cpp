@@ -1012,6 +1012,15 @@ TEST_F(TsBox, FunctionKeysPingConnectAndSwitchToTheStandardClient) {
     EXPECT_EQ(sys.starter.started[0].args.back(), "my host "); // untrimmed, one argument
     EXPECT_TRUE(w->isVisible());
 
+    // Without ping, no terminal: the user reads why, and where ping comes from.
+    sys.starter.missing = {"ping"};
+    QTest::keyClick(w->rdphost, Qt::Key_F10);
+    w->Ping1->trigger();
+    EXPECT_EQ(sys.starter.started.size(), 1u);
+    EXPECT_EQ(dialogs.shown,
+              (std::vector<test::ScriptedDialogs::Shown>(2, {"error", "TS", kPingMissing})));
+    EXPECT_TRUE(w->isVisible());
+
     // F12: the standard client on, its label plain, then the connect with the console.
     w->lrdpClick();
     w->lconsoleClick();
