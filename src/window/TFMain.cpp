@@ -128,15 +128,20 @@ void TFMain::FormCreate() {
 // says so and ends, writing nothing.
 void TFMain::FormShow() {
     WatchUserTime();
+    EndIfAnotherRuns();
+}
+
+bool TFMain::EndIfAnotherRuns() {
     const auto fappinfo = std::make_unique<Tfappinfo>(m_system.windows, m_system.clock);
-    if (fappinfo->AlreadyRunning()) {
-        ShowMessage(m_system.dialogs, kAlreadyRunningMessage);
-        // The user then finds the running one at the front: asked with the time of the key or
-        // click that confirmed the message, which window managers want before they comply.
-        if (const std::uint32_t running = fappinfo->RunningWindow())
-            m_system.windows.Activate(running, LastUserTime());
-        Terminate();
-    }
+    if (!fappinfo->AlreadyRunning())
+        return false;
+    ShowMessage(m_system.dialogs, kAlreadyRunningMessage);
+    // The user then finds the running one at the front: asked with the time of the key or
+    // click that confirmed the message, which window managers want before they comply.
+    if (const std::uint32_t running = fappinfo->RunningWindow())
+        m_system.windows.Activate(running, LastUserTime());
+    Terminate();
+    return true;
 }
 
 void TFMain::FormActivate() {
@@ -214,8 +219,9 @@ void TFMain::closeEvent(QCloseEvent* e) {
     }
     e->accept();
     if (m_session) {
-        // The window goes at once; the program stays, unseen, until the session shows or the
-        // client has said why it ended. It no longer counts as a running instance.
+        // The window goes at once; the program stays, unseen, until the session shows (it then
+        // ends) or the client has said why it ended (the window then comes back). Meanwhile it
+        // counts as no running instance.
         m_closed = true;
         m_system.windows.WithdrawInstance();
         return;
@@ -556,8 +562,27 @@ void TFMain::SessionSettled() {
         }
     }
     m_session.reset();
-    if (m_closed)
+    if (!m_closed)
+        return;
+    m_closed = false;
+    if (state == RdpSession::State::Ended)
+        ComeBack();
+    else
         Terminate();
+}
+
+// The window closed for a session that then failed: it comes back as it was before the start,
+// the same set and the host still in its box, for another try. A launcher started meanwhile
+// keeps the desktop; this one then says so and ends, as a second instance does.
+void TFMain::ComeBack() {
+    m_system.windows.PresentInstance();
+    if (EndIfAnotherRuns())
+        return;
+    if (QWindow* window = windowHandle())
+        window->installEventFilter(this); // the window is the listed one again once it is shown
+    show();
+    raise();
+    activateWindow();
 }
 
 void TFMain::Kennwoerterloeschen1Click() {

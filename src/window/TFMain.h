@@ -70,7 +70,8 @@ public:
     // Starts a remote desktop session from an option string: certificate and logon asked,
     // client started, and watched until its session shows; `what` names who asked in the
     // message when the client cannot be started. A cancel by the person raises SilentAbort, so
-    // the caller neither closes nor goes on.
+    // the caller neither closes nor goes on. When the client fails after the window closed, the
+    // window comes back once the person has read why.
     void LaunchRdpSession(const std::string& params, const std::string& what = {});
 
     // A session started and not yet shown (its client is watched).
@@ -216,6 +217,10 @@ private:
     void Follow(AfterUpdate after);
     void WatchSession();
     void SessionSettled();
+    void ComeBack();
+    // The single-instance check: when another instance runs, says so, brings it to the front
+    // and asks this one to end; true then.
+    bool EndIfAnotherRuns();
 
     System& m_system;
     std::string m_programDir;
@@ -233,7 +238,7 @@ private:
     std::unique_ptr<QStyle> m_menuStyle;   // Menu1's; it leaves the menu before it goes
     std::unique_ptr<RdpSession> m_session; // the session being watched until it shows
     QTimer* m_sessionWatch = nullptr;
-    bool m_closed = false; // closed while a session was pending: the end follows it
+    bool m_closed = false; // closed while a session was pending: the window comes back or ends
     BusyWhileCopying m_busyFiles{m_system.files};
 };
 

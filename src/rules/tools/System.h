@@ -93,7 +93,8 @@ public:
     virtual void MessageBox(const std::string& caption, const std::string& text) = 0;
     // Information icon, caption "Information", one OK button.
     virtual void Information(const std::string& text) = 0;
-    // Confirmation with the buttons Ja and Nein; true for Ja.
+    // Confirmation with the buttons Ja and Nein, captioned with the application title; true for
+    // Ja.
     virtual bool Confirm(const std::string& text) = 0;
     // One prompt and one edit field that starts with `value`; true and the edited text on OK,
     // false and `value` unchanged on Cancel.
