@@ -591,10 +591,18 @@ void TFMain::Kennwoerterloeschen1Click() {
         ShowMessage(m_system.dialogs, why);
         return;
     }
-    const int removed = m_system.keyring.RemoveAll();
-    ShowMessage(m_system.dialogs,
-                removed == 1 ? "1 gespeichertes Kennwort gelöscht."
-                             : std::to_string(removed) + " gespeicherte Kennwörter gelöscht.");
+    const int kept = m_system.keyring.Count();
+    if (kept == 0) {
+        ShowMessage(m_system.dialogs, "Keine gespeicherten Kennwörter.");
+        return;
+    }
+    if (!m_system.dialogs.Confirm(kept == 1
+                                      ? "Wollen Sie 1 gespeichertes Kennwort wirklich löschen?"
+                                      : "Wollen Sie " + std::to_string(kept) +
+                                            " gespeicherte Kennwörter wirklich löschen?"))
+        return;
+    if (m_system.keyring.RemoveAll() == 0)
+        throw Error("Der Schlüsselbund hat das Löschen der gespeicherten Kennwörter abgelehnt");
 }
 
 // ---------------------------------------------------------------------------------------------

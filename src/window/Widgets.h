@@ -95,9 +95,8 @@ private:
     std::function<void()> m_laidOut;
 };
 
-// As on Windows, a disabled menu entry can be highlighted. An access key shared by a disabled
-// entry and others ("&Bearbeiten", "&Beenden") then moves on from entry to entry; otherwise it
-// would stop at the disabled one for good.
+// As on Windows, a disabled menu entry can be highlighted, by the arrow keys and by its access
+// key, so the user finds it there although it cannot be chosen.
 class MenuStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;

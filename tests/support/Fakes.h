@@ -326,6 +326,7 @@ public:
     void Remove(const LogonKey& key) override {
         std::erase_if(kept, [&](const auto& entry) { return entry.first == key; });
     }
+    int Count() override { return static_cast<int>(kept.size()); }
     int RemoveAll() override {
         const int n = static_cast<int>(kept.size());
         kept.clear();

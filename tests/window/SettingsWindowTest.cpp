@@ -371,6 +371,25 @@ TEST_F(Settings, LogonNamesProposeTheLoggedOnUserAndWriteForTheNextStart) {
     EXPECT_EQ(w->MstscPath, sys.machine.clientDir);
 }
 
+TEST_F(Settings, DeletingThePasswordsAsksFirstUnlessThereAreNone) {
+    auto w = Start();
+    w->Kennwoerterloeschen1->trigger();
+    ASSERT_EQ(sys.dialogs.shown.size(), 1u);
+    EXPECT_EQ(sys.dialogs.shown[0].kind, "message"); // said, nothing asked
+
+    sys.keyring.kept = {{LogonKey{"srv01", "corp", "anna"}, "a"},
+                        {LogonKey{"srv02", "", "bob"}, "b"}};
+    for (const bool yes : {false, true}) {
+        sys.dialogs.shown.clear();
+        sys.dialogs.answers = {{yes, ""}};
+        w->Kennwoerterloeschen1->trigger();
+        ASSERT_EQ(sys.dialogs.shown.size(), 1u);
+        EXPECT_EQ(sys.dialogs.shown[0].kind, "confirm");
+        EXPECT_NE(sys.dialogs.shown[0].text.find('2'), std::string::npos) << "how many";
+        EXPECT_EQ(sys.keyring.kept.size(), yes ? 0u : 2u);
+    }
+}
+
 TEST_F(Settings, DeletingTheHistoryEmptiesTheBoxButNotItsList) {
     sys.store.text = kHead + kHosts + "\"1\"=\"srv1\"\n\"2\"=\"srv2\"\n";
     auto w = Start();

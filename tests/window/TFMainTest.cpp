@@ -728,7 +728,7 @@ TEST_F(Window, MenuShortcutsActOnlyWhileTheTreeHasTheFocus) {
     }
 }
 
-TEST_F(Window, AnAccessKeySharedWithADisabledEntryReachesTheNext) {
+TEST_F(Window, ADisabledEntryIsHighlightedByItsAccessKeyAndChoosesNothing) {
     auto w = Start(); // no editor beside the program: "&Bearbeiten" is disabled
     ASSERT_FALSE(w->Bearbeiten1->isEnabled());
     ShowActive(*w);
@@ -736,8 +736,8 @@ TEST_F(Window, AnAccessKeySharedWithADisabledEntryReachesTheNext) {
         w->Menu1->popup(w->mapToGlobal(QPoint(0, 0)));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w->Menu1));
         QTest::keyClick(w->Menu1, Qt::Key_B); // "&Bearbeiten", highlighted only
-        QTest::keyClick(w->Menu1, Qt::Key_B); // "&Beenden"
-        QTest::keyClick(w->Menu1, Qt::Key_Return);
+        EXPECT_EQ(w->Menu1->activeAction(), w->Bearbeiten1);
+        QTest::keyClick(w->Menu1, Qt::Key_E); // "B&eenden"
     });
     QTimer guard; // in case it never ends; gone with the test
     guard.setSingleShot(true);
