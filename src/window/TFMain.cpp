@@ -479,8 +479,8 @@ void TFMain::SelectFirstNode() {
 }
 
 const Tdaten* TFMain::SelectedEntry() const {
-    QTreeWidgetItem* item = Tree->currentItem();
-    if (!item || !item->isSelected() || item->type() != EntryItem::Type)
+    const QTreeWidgetItem* item = SelectedRow(*Tree);
+    if (!item || item->type() != EntryItem::Type)
         return nullptr;
     // m_folders is rebuilt only together with the items.
     return &static_cast<const EntryItem*>(item)->entry;
@@ -490,7 +490,7 @@ const Tdaten* TFMain::SelectedEntry() const {
 // Entry activation
 
 void TFMain::TreeClick() {
-    const QTreeWidgetItem* item = Tree->currentItem();
+    QTreeWidgetItem* item = SelectedRow(*Tree);
     const std::string caption = item ? item->text(0).toStdString() : std::string();
     const auto launchRdp = [this, &caption](const std::string& params) {
         LaunchRdpSession(params, "Eintrag '" + caption + "'");
@@ -709,8 +709,8 @@ void TFMain::TreeKeyPress(QChar key) {
 
 // Enter and Space start an entry as a click does; on a folder they open or close it.
 void TFMain::TreeEnter() {
-    QTreeWidgetItem* item = Tree->currentItem();
-    if (!item || !item->isSelected())
+    QTreeWidgetItem* item = SelectedRow(*Tree);
+    if (!item)
         return;
     if (item->type() == EntryItem::Type)
         TreeClick();
@@ -727,7 +727,7 @@ void TFMain::TreeContextMenu(const QPoint& pos) {
 // From the keyboard (menu key, Shift+F10) the menu opens below the selected row, which stays
 // selected; the point Qt gives for the key lies over some other row.
 void TFMain::TreeKeyboardMenu() {
-    const QRect row = Tree->visualItemRect(Tree->currentItem());
+    const QRect row = Tree->visualItemRect(SelectedRow(*Tree));
     const QPoint at = row.isValid() ? QPoint(row.left(), row.bottom()) : QPoint(0, 0);
     Menu1->popup(Tree->viewport()->mapToGlobal(at));
 }

@@ -293,6 +293,9 @@ void TFMain::ApplyColours() {
 // What a screen reader reads for each control, in German.
 void TFMain::NameForScreenReaders() {
     Tree->setAccessibleName(QStringLiteral("Startliste"));
+    // A reader sees the column's header although it is hidden; without a name it would read
+    // the column's number.
+    Tree->setHeaderLabel(QStringLiteral("Einträge"));
     rdphost->setAccessibleName(QStringLiteral("Host"));
     abox->setAccessibleName(QStringLiteral("Auflösung"));
     gordp->setAccessibleName(QStringLiteral("Verbinden"));
@@ -306,6 +309,8 @@ void TFMain::NameForScreenReaders() {
     lconsole->setAccessibleName(QStringLiteral("Konsole"));
     lconsole->setAccessibleDescription(lconsole->toolTip());
     lrdp->setAccessibleName(QStringLiteral("RDP Standard"));
+    lrdp->setAccessibleDescription(
+        QStringLiteral("RDP-Client aus dem Systemverzeichnis (nötig für Window Fit)"));
 }
 
 void TFMain::FillSizeBox() {

@@ -61,8 +61,15 @@ public:
     }
 };
 
+// The tree's selected row, the one an action works on; null for none.
+QTreeWidgetItem* SelectedRow(const QTreeWidget& tree);
+
 // Tells when the rows have been laid out anew: a folder opened or closed, new items, another
 // font or size. One hook for all the changes that can alter the width the rows need.
+//
+// A row is current only while the tree has the keyboard focus: screen readers take the current
+// row for the focus, wherever the focus really is. The selected row stays meanwhile
+// (SelectedRow), and becomes current again when the focus comes back.
 class LaidOutTree : public QTreeWidget {
 public:
     LaidOutTree(QWidget* parent, std::function<void()> laidOut)
@@ -82,12 +89,21 @@ protected:
             row.state &= ~QStyle::State_Active;
         QTreeWidget::drawRow(painter, row, index);
     }
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        QTreeWidget::currentChanged(current, previous);
+        if (current.isValid() && !hasFocus())
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
     void focusInEvent(QFocusEvent* e) override {
         QTreeWidget::focusInEvent(e);
+        if (QTreeWidgetItem* selected = SelectedRow(*this))
+            selectionModel()->setCurrentIndex(indexFromItem(selected),
+                                              QItemSelectionModel::NoUpdate);
         viewport()->update();
     }
     void focusOutEvent(QFocusEvent* e) override {
         QTreeWidget::focusOutEvent(e);
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         viewport()->update();
     }
 

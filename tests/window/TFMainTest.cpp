@@ -136,7 +136,7 @@ TEST_F(DepthSensitive, StartUpAppliesTheSetInOrder) {
     // Folders of both files, sorted with the locale, the first one selected and not expanded.
     EXPECT_EQ(TopCaptions(*w),
               (std::vector<std::string>{"Abrechnung", "Archiv", "mail", "Zeiterfassung"}));
-    EXPECT_EQ(w->Tree->currentItem(), w->Tree->topLevelItem(0));
+    EXPECT_EQ(SelectedRow(*w->Tree), w->Tree->topLevelItem(0));
     EXPECT_EQ(w->Tree->topLevelItem(0)->child(0)->text(0), "apfel");
     EXPECT_TRUE(w->Tree->topLevelItem(0)->isExpanded());
     EXPECT_FALSE(w->Tree->topLevelItem(3)->isExpanded());
@@ -242,7 +242,7 @@ TEST_F(Window, TabSwitchReloadsAndKeepsWhatMayNotBeUndone) {
     w->tab->tabs()->setCurrentIndex(1);
     EXPECT_EQ(w->ConfigName, "Technik.ini");
     EXPECT_EQ(TopCaptions(*w), std::vector<std::string>{"Technik"});
-    EXPECT_EQ(w->Tree->currentItem(), w->Tree->topLevelItem(0));
+    EXPECT_EQ(SelectedRow(*w->Tree), w->Tree->topLevelItem(0));
     EXPECT_EQ(AppTitle(), "Technik");
     EXPECT_FALSE(w->Aktualisierung1->isEnabled());
     EXPECT_FALSE(w->Serverdateibearbeiten1->isEnabled());
@@ -458,7 +458,7 @@ TEST_F(ScaleSensitive, TheSelectionShowsWhetherTheTreeHasTheFocus) {
     ShowActive(*w);
     // The right end of the selected row, where no text is drawn.
     const auto selectedColour = [&] {
-        const QRect r = w->Tree->visualItemRect(w->Tree->currentItem());
+        const QRect r = w->Tree->visualItemRect(SelectedRow(*w->Tree));
         const int x = std::min(r.right(), w->Tree->viewport()->width() - 1) - 2;
         return w->Tree->viewport()->grab().toImage().pixel(x, r.center().y());
     };
@@ -594,7 +594,7 @@ TEST_F(Window, ClicksOnFoldersAndEntries) {
               (test::ScriptedDialogs::Shown{"error", "Testmenü", "Ungültiger Dateiname."}));
     EXPECT_TRUE(sys.clients.runs.empty());
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->Tree->currentItem(), abrechnung->child(0));
+    EXPECT_EQ(SelectedRow(*w->Tree), abrechnung->child(0));
 
     EXPECT_TRUE(sys.starter.started.empty());
 
@@ -602,7 +602,7 @@ TEST_F(Window, ClicksOnFoldersAndEntries) {
     w->Tree->setCurrentItem(abrechnung->child(1));
     w->TreeClick();
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->Tree->currentItem(), abrechnung);
+    EXPECT_EQ(SelectedRow(*w->Tree), abrechnung);
     EXPECT_EQ(sys.starter.started, (std::vector<StartPlan>{{"/bin/true", {}, ""}}));
 
     // Any other entry closes the launcher, and the program ends.
@@ -622,7 +622,7 @@ TEST_F(Window, RightClickSelectsBeforeTheMenuOpens) {
                                   w->Tree->viewport()->mapToGlobal(at));
     QApplication::sendEvent(w->Tree->viewport(), &menuRequest);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->Menu1->isVisible(); }));
-    EXPECT_EQ(w->Tree->currentItem(), target);
+    EXPECT_EQ(SelectedRow(*w->Tree), target);
     w->Menu1->hide();
 }
 
@@ -644,7 +644,7 @@ TEST_F(Window, MenuKeyAndShiftF10OpenTheMenuForTheSelectedRow) {
     for (size_t i = 0; i < keys.size(); ++i) {
         keys[i]();
         ASSERT_TRUE(QTest::qWaitFor([&] { return w->Menu1->isVisible(); })) << i;
-        EXPECT_EQ(w->Tree->currentItem(), selected) << i;
+        EXPECT_EQ(SelectedRow(*w->Tree), selected) << i;
         const QRect row = w->Tree->visualItemRect(selected);
         // Below the row; sideways the screen's edge may push it.
         EXPECT_EQ(w->Menu1->pos().y(), w->Tree->viewport()->mapToGlobal(row.bottomLeft()).y()) << i;
@@ -666,7 +666,7 @@ TEST_F(Window, TheRowUnderTheMouseLightsUpUnlessSelected) {
         const int x = std::min(r.right(), w->Tree->viewport()->width() - 1) - 2;
         return w->Tree->viewport()->grab().toImage().pixel(x, r.center().y());
     };
-    QTreeWidgetItem* selected = w->Tree->currentItem();
+    QTreeWidgetItem* selected = SelectedRow(*w->Tree);
     QTreeWidgetItem* other = w->Tree->topLevelItem(1);
     ASSERT_NE(selected, other);
     // The real pointer stays off the window, or its hover would race with ours.
