@@ -500,8 +500,11 @@ void TFMain::TreeClick() {
         Close();
         break;
     case AfterActivation::SelectFirst:
-        Suche->End(); // found and started
-        SelectFirstNode();
+        // Found and started: the selection stays on it, to start it again or to see where it is.
+        if (Suche->Finding())
+            Suche->End(item);
+        else
+            SelectFirstNode();
         break;
     case AfterActivation::Nothing:
         break;

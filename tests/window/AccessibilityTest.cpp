@@ -231,6 +231,18 @@ TEST_F(Accessibility, AScreenReaderFindsTheNamedControlsAndTheSwitchStates) {
     EXPECT_TRUE(Has(Find(view, "page tab", "b"), "selected"));
     EXPECT_TRUE(Has(Find(view, "page tab", "b"), "focused"));
     EXPECT_FALSE(Has(Find(view, "page tab", "a"), "selected"));
+
+    // In the tree its selected row has the focus; a find that finds nothing says so there.
+    w->Tree->setFocus();
+    view = ScreenReaderView();
+    EXPECT_TRUE(Has(Find(view, "table cell", "Technik"), "focused"));
+    QTest::keyClicks(w->Tree, QStringLiteral("xyz"));
+    view = ScreenReaderView();
+    EXPECT_EQ(Field(Find(view, "tree", "Startliste"), 2), "Nichts gefunden");
+    QTest::keyClick(w->Tree, Qt::Key_Escape);
+    view = ScreenReaderView();
+    EXPECT_EQ(Field(Find(view, "tree", "Startliste"), 2), "");
+    EXPECT_TRUE(Has(Find(view, "table cell", "Technik"), "focused"));
 }
 
 // Texts that a narrow window or dialog would cut.
