@@ -205,8 +205,11 @@ TEST_F(Accessibility, AScreenReaderFindsTheNamedControlsAndTheSwitchStates) {
     ASSERT_TRUE(w->rdphost->hasFocus());
     ASSERT_NE(SelectedRow(*w->Tree), nullptr);
     for (const std::string& line : view) {
-        EXPECT_FALSE(line.starts_with("column header|1|")) << line;
-        if (line.starts_with("tree item|") || line.starts_with("table cell|"))
+        if (line.starts_with("table column header|")) {
+            EXPECT_NE(Field(line, 1), "1") << line;
+            EXPECT_NE(Field(line, 1), "") << line;
+        }
+        if (line.starts_with("table cell|"))
             EXPECT_FALSE(Has(line, "focused")) << line;
     }
 

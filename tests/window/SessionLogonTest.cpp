@@ -308,7 +308,7 @@ TEST_F(SessionLogon, AFailedSessionBringsTheWindowBackAsItWas) {
     sys.clients.ends = {kWrongPassword};
     dialogs.answers = {{.password = "falsch"}, {.ok = false}}; // "Erneut anmelden?": Nein
     sys.windows.mainWindowShown = false;
-    EXPECT_EQ(Click(quickConnect), After::CameBack);
+    ASSERT_EQ(Click(quickConnect), After::CameBack);
     EXPECT_TRUE(sys.windows.withdrawn);
     EXPECT_EQ(w->rdphost->currentText(), "srv01");
     EXPECT_EQ(w->ConfigName, "tavorin.ini");
