@@ -209,8 +209,9 @@ TEST_F(Accessibility, AScreenReaderFindsTheNamedControlsAndTheSwitchStates) {
             EXPECT_NE(Field(line, 1), "1") << line;
             EXPECT_NE(Field(line, 1), "") << line;
         }
-        if (line.starts_with("table cell|"))
+        if (line.starts_with("table cell|")) {
             EXPECT_FALSE(Has(line, "focused")) << line;
+        }
     }
 
     // Space on the focused switch turns it over, and the reader hears the new state.
