@@ -67,9 +67,11 @@ QTreeWidgetItem* SelectedRow(const QTreeWidget& tree);
 // Tells when the rows have been laid out anew: a folder opened or closed, new items, another
 // font or size. One hook for all the changes that can alter the width the rows need.
 //
-// A row is current only while the tree has the keyboard focus: screen readers take the current
-// row for the focus, wherever the focus really is. The selected row stays meanwhile
-// (SelectedRow), and becomes current again when the focus comes back.
+// A row is current only while the tree is the control of its window with the keyboard focus:
+// screen readers take the current row for the focus, wherever the focus really is. The selected
+// row stays meanwhile (SelectedRow), and becomes current again when the focus comes back. The
+// window's own choice counts, not whether it is active: a click that activates the window gives
+// the tree the focus before the window has it, and must still make its row current.
 class LaidOutTree : public QTreeWidget {
 public:
     LaidOutTree(QWidget* parent, std::function<void()> laidOut)
@@ -91,7 +93,7 @@ protected:
     }
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
         QTreeWidget::currentChanged(current, previous);
-        if (current.isValid() && !hasFocus())
+        if (current.isValid() && !FocusedInWindow())
             selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
     void focusInEvent(QFocusEvent* e) override {
@@ -103,11 +105,14 @@ protected:
     }
     void focusOutEvent(QFocusEvent* e) override {
         QTreeWidget::focusOutEvent(e);
-        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        if (!FocusedInWindow())
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         viewport()->update();
     }
 
 private:
+    bool FocusedInWindow() const { return window()->focusWidget() == this; }
+
     std::function<void()> m_laidOut;
 };
 

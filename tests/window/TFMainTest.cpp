@@ -612,6 +612,23 @@ TEST_F(Window, ClicksOnFoldersAndEntries) {
     EXPECT_FALSE(w->isVisible());
 }
 
+// The click that activates the window starts the entry too: the row it makes current stays
+// current, although the tree has the focus before the window has it.
+TEST_F(Window, AClickIntoTheInactiveWindowStartsTheEntry) {
+    Write("daten/tavorin.ini", kMainSet);
+    auto w = Start();
+    ShowActive(*w);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QTreeWidgetItem* zebra = w->Tree->topLevelItem(0)->child(1); // keep-open
+    ASSERT_EQ(zebra->text(0), "Zebra");
+    QTest::mouseClick(w->Tree->viewport(), Qt::LeftButton, {},
+                      w->Tree->visualItemRect(zebra).center());
+    EXPECT_EQ(sys.starter.started, (std::vector<StartPlan>{{"/bin/true", {}, ""}}));
+}
+
 TEST_F(Window, RightClickSelectsBeforeTheMenuOpens) {
     Write("daten/tavorin.ini", kMainSet);
     auto w = Start();
