@@ -1,5 +1,6 @@
 #include "QtDialogs.h"
 
+#include "Application.h"
 #include "Widgets.h"
 #include "rdp/ClientLogon.h"
 
@@ -43,8 +44,10 @@ void QtDialogs::Information(const std::string& text) {
     QMessageBox::information(nullptr, QStringLiteral("Information"), Q(text), QMessageBox::Ok);
 }
 
+// Captioned like every other message of the program, also while its window is away (a session
+// that failed after the window closed asks whether to log on again).
 bool QtDialogs::Confirm(const std::string& text) {
-    return QMessageBox::question(nullptr, QStringLiteral("Bestätigung"), Q(text),
+    return QMessageBox::question(nullptr, AppTitle(), Q(text),
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 

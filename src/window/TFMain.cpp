@@ -109,16 +109,16 @@ void TFMain::FormCreate() {
     // Once per start, where the user looks; standard error says it at the first access.
     if (const std::string problem = StoreProblem(m_system.store); !problem.empty())
         m_system.dialogs.ErrorBox(AppTitle().toStdString(), problem);
-    if (m_args.size() == 1) {
-        ConfigName = m_args.front();
-        if (ConfigSetFiles(DataDir, ConfigName).empty())
+    // A set named on the command line replaces only the stored one; the other settings of the
+    // group are the user's all the same.
+    const bool named = m_args.size() == 1;
+    ReadStartSettings(named ? std::optional(m_args.front()) : std::nullopt);
+    if (ConfigSetFiles(DataDir, ConfigName).empty()) {
+        if (named)
             std::fprintf(stderr, "tavorin: Konfigurationssatz %s nicht gefunden in %s\n",
                          ConfigName.c_str(), DataDir.c_str());
-    } else {
-        ReadStartSettings();
-        // A set the administrator removed or renamed counts as not stored.
-        if (ConfigSetFiles(DataDir, ConfigName).empty())
-            ConfigName = "tavorin.ini";
+        else
+            ConfigName = "tavorin.ini"; // removed or renamed by the administrator: not stored
     }
     LoadHostHistory();
     ReadClientSettings();
@@ -130,15 +130,20 @@ void TFMain::FormCreate() {
 // says so and ends, writing nothing.
 void TFMain::FormShow() {
     WatchUserTime();
+    EndIfAnotherRuns();
+}
+
+bool TFMain::EndIfAnotherRuns() {
     const auto fappinfo = std::make_unique<Tfappinfo>(m_system.windows, m_system.clock);
-    if (fappinfo->AlreadyRunning()) {
-        ShowMessage(m_system.dialogs, kAlreadyRunningMessage);
-        // The user then finds the running one at the front: asked with the time of the key or
-        // click that confirmed the message, which window managers want before they comply.
-        if (const std::uint32_t running = fappinfo->RunningWindow())
-            m_system.windows.Activate(running, LastUserTime());
-        Terminate();
-    }
+    if (!fappinfo->AlreadyRunning())
+        return false;
+    ShowMessage(m_system.dialogs, kAlreadyRunningMessage);
+    // The user then finds the running one at the front: asked with the time of the key or
+    // click that confirmed the message, which window managers want before they comply.
+    if (const std::uint32_t running = fappinfo->RunningWindow())
+        m_system.windows.Activate(running, LastUserTime());
+    Terminate();
+    return true;
 }
 
 void TFMain::FormActivate() {
@@ -216,8 +221,9 @@ void TFMain::closeEvent(QCloseEvent* e) {
     }
     e->accept();
     if (m_session) {
-        // The window goes at once; the program stays, unseen, until the session shows or the
-        // client has said why it ended. It no longer counts as a running instance.
+        // The window goes at once; the program stays, unseen, until the session shows (it then
+        // ends) or the client has said why it ended (the window then comes back). Meanwhile it
+        // counts as no running instance.
         m_closed = true;
         m_system.windows.WithdrawInstance();
         return;
@@ -228,7 +234,7 @@ void TFMain::closeEvent(QCloseEvent* e) {
 // ---------------------------------------------------------------------------------------------
 // Settings and host history
 
-void TFMain::ReadStartSettings() {
+void TFMain::ReadStartSettings(const std::optional<std::string>& argument) {
     StartSettings s{ConfigName,
                     dontclose->isChecked(),
                     Startrechts->isChecked(),
@@ -237,7 +243,7 @@ void TFMain::ReadStartSettings() {
                     LastSize,
                     FitHeight,
                     FitWidth};
-    const bool ok = tavorin::ReadStartGroup(m_system.store, s, &m_unread);
+    const bool ok = tavorin::ReadStartGroup(m_system.store, s, &m_unread, argument);
     ConfigName = s.configName;
     dontclose->setChecked(s.dontClose);
     Startrechts->setChecked(s.startrechts);
@@ -475,8 +481,8 @@ void TFMain::SelectFirstNode() {
 }
 
 const Tdaten* TFMain::SelectedEntry() const {
-    QTreeWidgetItem* item = Tree->currentItem();
-    if (!item || !item->isSelected() || item->type() != EntryItem::Type)
+    const QTreeWidgetItem* item = SelectedRow(*Tree);
+    if (!item || item->type() != EntryItem::Type)
         return nullptr;
     // m_folders is rebuilt only together with the items.
     return &static_cast<const EntryItem*>(item)->entry;
@@ -486,7 +492,7 @@ const Tdaten* TFMain::SelectedEntry() const {
 // Entry activation
 
 void TFMain::TreeClick() {
-    const QTreeWidgetItem* item = Tree->currentItem();
+    QTreeWidgetItem* item = SelectedRow(*Tree);
     const std::string caption = item ? item->text(0).toStdString() : std::string();
     const auto launchRdp = [this, &caption](const std::string& params) {
         LaunchRdpSession(params, "Eintrag '" + caption + "'");
@@ -496,8 +502,11 @@ void TFMain::TreeClick() {
         Close();
         break;
     case AfterActivation::SelectFirst:
-        Suche->End(); // found and started
-        SelectFirstNode();
+        // Found and started: the selection stays on it, to start it again or to see where it is.
+        if (Suche->Finding())
+            Suche->End(item);
+        else
+            SelectFirstNode();
         break;
     case AfterActivation::Nothing:
         break;
@@ -558,8 +567,27 @@ void TFMain::SessionSettled() {
         }
     }
     m_session.reset();
-    if (m_closed)
+    if (!m_closed)
+        return;
+    m_closed = false;
+    if (state == RdpSession::State::Ended)
+        ComeBack();
+    else
         Terminate();
+}
+
+// The window closed for a session that then failed: it comes back as it was before the start,
+// the same set and the host still in its box, for another try. A launcher started meanwhile
+// keeps the desktop; this one then says so and ends, as a second instance does.
+void TFMain::ComeBack() {
+    m_system.windows.PresentInstance();
+    if (EndIfAnotherRuns())
+        return;
+    if (QWindow* window = windowHandle())
+        window->installEventFilter(this); // the window is the listed one again once it is shown
+    show();
+    raise();
+    activateWindow();
 }
 
 void TFMain::Kennwoerterloeschen1Click() {
@@ -568,10 +596,18 @@ void TFMain::Kennwoerterloeschen1Click() {
         ShowMessage(m_system.dialogs, why);
         return;
     }
-    const int removed = m_system.keyring.RemoveAll();
-    ShowMessage(m_system.dialogs,
-                removed == 1 ? "1 gespeichertes Kennwort gelöscht."
-                             : std::to_string(removed) + " gespeicherte Kennwörter gelöscht.");
+    const int kept = m_system.keyring.Count();
+    if (kept == 0) {
+        ShowMessage(m_system.dialogs, "Keine gespeicherten Kennwörter.");
+        return;
+    }
+    if (!m_system.dialogs.Confirm(kept == 1
+                                      ? "Wollen Sie 1 gespeichertes Kennwort wirklich löschen?"
+                                      : "Wollen Sie " + std::to_string(kept) +
+                                            " gespeicherte Kennwörter wirklich löschen?"))
+        return;
+    if (m_system.keyring.RemoveAll() == 0)
+        throw Error("Der Schlüsselbund hat das Löschen der gespeicherten Kennwörter abgelehnt");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -678,8 +714,8 @@ void TFMain::TreeKeyPress(QChar key) {
 
 // Enter and Space start an entry as a click does; on a folder they open or close it.
 void TFMain::TreeEnter() {
-    QTreeWidgetItem* item = Tree->currentItem();
-    if (!item || !item->isSelected())
+    QTreeWidgetItem* item = SelectedRow(*Tree);
+    if (!item)
         return;
     if (item->type() == EntryItem::Type)
         TreeClick();
@@ -696,7 +732,7 @@ void TFMain::TreeContextMenu(const QPoint& pos) {
 // From the keyboard (menu key, Shift+F10) the menu opens below the selected row, which stays
 // selected; the point Qt gives for the key lies over some other row.
 void TFMain::TreeKeyboardMenu() {
-    const QRect row = Tree->visualItemRect(Tree->currentItem());
+    const QRect row = Tree->visualItemRect(SelectedRow(*Tree));
     const QPoint at = row.isValid() ? QPoint(row.left(), row.bottom()) : QPoint(0, 0);
     Menu1->popup(Tree->viewport()->mapToGlobal(at));
 }

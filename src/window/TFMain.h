@@ -4,8 +4,8 @@
 // subsystems; each runs guarded, so an error it lets out is shown in the standard error box.
 //
 // Start-up order (FormCreate): fill the size box; choose DataDir; enable the editor entry when
-// the editor exists; arm the fade-in; take ConfigName from the single argument, or else read the
-// first settings group; load the host history, then the second settings group; discover the
+// the editor exists; arm the fade-in; read the first settings group, ConfigName from the single
+// argument when there is one; load the host history, then the second settings group; discover the
 // tabs; load the tree (which applies the Config section). FormShow runs before the window first
 // appears, FormActivate at every activation, FormClose (host history, then settings) on every
 // close.
@@ -70,7 +70,8 @@ public:
     // Starts a remote desktop session from an option string: certificate and logon asked,
     // client started, and watched until its session shows; `what` names who asked in the
     // message when the client cannot be started. A cancel by the person raises SilentAbort, so
-    // the caller neither closes nor goes on.
+    // the caller neither closes nor goes on. When the client fails after the window closed, the
+    // window comes back once the person has read why.
     void LaunchRdpSession(const std::string& params, const std::string& what = {});
 
     // A session started and not yet shown (its client is watched).
@@ -156,7 +157,8 @@ public:
     void Kennwoerterloeschen1Click();
 
     // Settings and host history (the steps of FormCreate and FormClose).
-    void ReadStartSettings();
+    // `argument`: the set named on the command line, which replaces the stored one.
+    void ReadStartSettings(const std::optional<std::string>& argument = std::nullopt);
     void LoadHostHistory();
     void ReadClientSettings();
     bool SaveHostHistory();
@@ -215,6 +217,10 @@ private:
     void Follow(AfterUpdate after);
     void WatchSession();
     void SessionSettled();
+    void ComeBack();
+    // The single-instance check: when another instance runs, says so, brings it to the front
+    // and asks this one to end; true then.
+    bool EndIfAnotherRuns();
 
     System& m_system;
     std::string m_programDir;
@@ -232,7 +238,7 @@ private:
     std::unique_ptr<QStyle> m_menuStyle;   // Menu1's; it leaves the menu before it goes
     std::unique_ptr<RdpSession> m_session; // the session being watched until it shows
     QTimer* m_sessionWatch = nullptr;
-    bool m_closed = false; // closed while a session was pending: the end follows it
+    bool m_closed = false; // closed while a session was pending: the window comes back or ends
     BusyWhileCopying m_busyFiles{m_system.files};
     std::unique_ptr<BusyWhileConnecting> m_busyConnecting; // made with the host box
 };

@@ -174,7 +174,7 @@ void TFMain::BuildMenus() {
                    QKeySequence(Qt::CTRL | Qt::Key_T), true);
     HostListelschen1 = entry(Menu1, "HostListelschen1", QStringLiteral("&Host-Liste löschen"));
     Kennwoerterloeschen1 =
-        entry(Menu1, "Kennwoerterloeschen1", QStringLiteral("Gespeicherte &Kennwörter löschen"));
+        entry(Menu1, "Kennwoerterloeschen1", QStringLiteral("&Gespeicherte Kennwörter löschen"));
     Console = entry(Menu1, "Console", QStringLiteral("&Konsolen-Sitzung"),
                     QKeySequence(Qt::CTRL | Qt::Key_K), true);
     StandardRDP = entry(Menu1, "StandardRDP", QStringLiteral("Standard-&RDP-Client"),
@@ -209,8 +209,9 @@ void TFMain::BuildMenus() {
     Menu1->addSeparator()->setObjectName(QStringLiteral("N2"));
     VersionsInfo1 = entry(Menu1, "VersionsInfo1", QStringLiteral("Versions-Info"),
                           QKeySequence(Qt::CTRL | Qt::Key_I));
+    // Each access key names one entry, so that it chooses it rather than only highlighting it.
     Beenden1 =
-        entry(Menu1, "Beenden1", QStringLiteral("&Beenden"), QKeySequence(Qt::ALT | Qt::Key_F4));
+        entry(Menu1, "Beenden1", QStringLiteral("B&eenden"), QKeySequence(Qt::ALT | Qt::Key_F4));
 
     rdpmenu = new QMenu(this);
     rdpmenu->setObjectName(QStringLiteral("rdpmenu"));
@@ -293,6 +294,9 @@ void TFMain::ApplyColours() {
 // What a screen reader reads for each control, in German.
 void TFMain::NameForScreenReaders() {
     Tree->setAccessibleName(QStringLiteral("Startliste"));
+    // A reader sees the column's header although it is hidden; without a name it would read
+    // the column's number.
+    Tree->setHeaderLabel(QStringLiteral("Einträge"));
     rdphost->setAccessibleName(QStringLiteral("Host"));
     abox->setAccessibleName(QStringLiteral("Auflösung"));
     gordp->setAccessibleName(QStringLiteral("Verbinden"));
@@ -306,6 +310,8 @@ void TFMain::NameForScreenReaders() {
     lconsole->setAccessibleName(QStringLiteral("Konsole"));
     lconsole->setAccessibleDescription(lconsole->toolTip());
     lrdp->setAccessibleName(QStringLiteral("RDP Standard"));
+    lrdp->setAccessibleDescription(
+        QStringLiteral("RDP-Client aus dem Systemverzeichnis (nötig für Window Fit)"));
 }
 
 void TFMain::FillSizeBox() {

@@ -285,6 +285,11 @@ private:
 
 } // namespace
 
+QTreeWidgetItem* SelectedRow(const QTreeWidget& tree) {
+    const QList<QTreeWidgetItem*> selected = tree.selectedItems();
+    return selected.isEmpty() ? nullptr : selected.front();
+}
+
 void SelectTextOnFocus(QComboBox* box) {
     auto* selector = new FocusSelector(box);
     box->installEventFilter(selector);

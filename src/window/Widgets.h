@@ -62,8 +62,17 @@ public:
     }
 };
 
+// The tree's selected row, the one an action works on; null for none.
+QTreeWidgetItem* SelectedRow(const QTreeWidget& tree);
+
 // Tells when the rows have been laid out anew: a folder opened or closed, new items, another
 // font or size. One hook for all the changes that can alter the width the rows need.
+//
+// A row is current only while the tree is the control of its window with the keyboard focus:
+// screen readers take the current row for the focus, wherever the focus really is. The selected
+// row stays meanwhile (SelectedRow), and becomes current again when the focus comes back. The
+// window's own choice counts, not whether it is active: a click that activates the window gives
+// the tree the focus before the window has it, and must still make its row current.
 class LaidOutTree : public QTreeWidget {
 public:
     LaidOutTree(QWidget* parent, std::function<void()> laidOut)
@@ -83,22 +92,33 @@ protected:
             row.state &= ~QStyle::State_Active;
         QTreeWidget::drawRow(painter, row, index);
     }
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        QTreeWidget::currentChanged(current, previous);
+        if (current.isValid() && !FocusedInWindow())
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
     void focusInEvent(QFocusEvent* e) override {
         QTreeWidget::focusInEvent(e);
+        if (QTreeWidgetItem* selected = SelectedRow(*this))
+            selectionModel()->setCurrentIndex(indexFromItem(selected),
+                                              QItemSelectionModel::NoUpdate);
         viewport()->update();
     }
     void focusOutEvent(QFocusEvent* e) override {
         QTreeWidget::focusOutEvent(e);
+        if (!FocusedInWindow())
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         viewport()->update();
     }
 
 private:
+    bool FocusedInWindow() const { return window()->focusWidget() == this; }
+
     std::function<void()> m_laidOut;
 };
 
-// As on Windows, a disabled menu entry can be highlighted. An access key shared by a disabled
-// entry and others ("&Bearbeiten", "&Beenden") then moves on from entry to entry; otherwise it
-// would stop at the disabled one for good.
+// As on Windows, a disabled menu entry can be highlighted, by the arrow keys and by its access
+// key, so the user finds it there although it cannot be chosen.
 class MenuStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;

@@ -232,7 +232,8 @@ Sandbox::Sandbox() {
         fs::create_directories(m_root + "/" + dir);
     fs::create_directory(RuntimeDir());
     fs::permissions(RuntimeDir(), fs::perms::owner_all);
-    for (const char* name : {"aufzeichner", "xdg-open", "xfreerdp", "x-terminal-emulator"})
+    // ping only needs to be there: the terminal that would run it is a stand-in too.
+    for (const char* name : {"aufzeichner", "xdg-open", "xfreerdp", "x-terminal-emulator", "ping"})
         WriteStandIn(m_root + "/bin/", name);
 }
 

@@ -98,8 +98,9 @@ public:
     const std::string& WorkDir() const { return m_work; }
     // The launcher's XDG_RUNTIME_DIR, made before it starts.
     std::string RuntimeDir() const { return m_root + "/runtime"; }
-    // Starts of the stand-in `program` ("aufzeichner", "xdg-open", "xfreerdp" or
-    // "x-terminal-emulator", all first on PATH, or one beside the program) recorded so far.
+    // Starts of the stand-in `program` ("aufzeichner", "xdg-open", "xfreerdp",
+    // "x-terminal-emulator" or "ping", all first on PATH, or one beside the program) recorded so
+    // far.
     std::vector<StartRecord> Starts(const std::string& program) const;
 
 private:

@@ -1,5 +1,5 @@
 // The per-user store of the built launcher: what a first start, a close, the next start and
-// the menu's "&Beenden" do with it, and a store file that cannot be read.
+// the menu's "B&eenden" do with it, and a store file that cannot be read.
 #include "Harness.h"
 
 #include <algorithm>
@@ -209,7 +209,7 @@ TEST_F(Store, ARemovedStoredSetShowsTheStandardSet) {
 TEST_F(Store, EndingThroughTheMenuWritesNothing) {
     ASSERT_TRUE(StartAndWait());
     RunTool({"xdotool", "type", "srv-e2e"});
-    // The settings button at the bottom left opens the menu; its last entry is "&Beenden".
+    // The settings button at the bottom left opens the menu; its last entry is "B&eenden".
     const std::optional<Rect> client = ClientRect(window);
     ASSERT_TRUE(client);
     Click(client->x + 11, client->y + client->h - 55 + 33);

@@ -7,6 +7,7 @@
 
 #include "tools/Error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <functional>
@@ -21,17 +22,21 @@
 namespace tavorin::test {
 
 // Records every start and every failure told to the user; starts nothing. `succeed` says what
-// Start answers.
+// Start answers; every program is found in /usr/bin but those named in `missing`.
 class RecordingStarter : public ProgramStarter {
 public:
     bool Start(const StartPlan& plan) override {
         started.push_back(plan);
         return succeed;
     }
+    std::string Find(const std::string& name) override {
+        return std::count(missing.begin(), missing.end(), name) ? "" : "/usr/bin/" + name;
+    }
     void NotStarted(const std::string& text) override { notStarted.push_back(text); }
     std::vector<StartPlan> started;
     std::vector<std::string> notStarted;
     bool succeed = true;
+    std::vector<std::string> missing;
 };
 
 // Records the notifications; `service` says whether a notification service takes them.
@@ -369,6 +374,7 @@ public:
     void Remove(const LogonKey& key) override {
         std::erase_if(kept, [&](const auto& entry) { return entry.first == key; });
     }
+    int Count() override { return static_cast<int>(kept.size()); }
     int RemoveAll() override {
         const int n = static_cast<int>(kept.size());
         kept.clear();

@@ -128,7 +128,7 @@ TEST_F(Colours, EveryTextIsReadableUnderTheDefaultAndADarkPalette) {
         // As drawn: the text of an unselected row against the row's background.
         w->rdphost->setFocus();
         QTreeWidgetItem* row = w->Tree->topLevelItem(0)->child(0);
-        ASSERT_NE(row, w->Tree->currentItem());
+        ASSERT_NE(row, SelectedRow(*w->Tree));
         const QImage image = w->Tree->viewport()->grab().toImage();
         const QRect r = w->Tree->visualItemRect(row).intersected(image.rect());
         const QRgb background = image.pixel(r.right() - 1, r.center().y());
@@ -221,13 +221,16 @@ protected:
                 return line;
         return {};
     }
-    static bool Has(const std::string& line, const std::string& state) {
+    // Field `n` of a line ("" when it has fewer).
+    static std::string Field(const std::string& line, size_t n) {
         std::vector<std::string> fields;
         std::istringstream in(line);
         for (std::string f; std::getline(in, f, '|');)
             fields.push_back(f);
-        return fields.size() > 3 &&
-               ("," + fields[3] + ",").find("," + state + ",") != std::string::npos;
+        return n < fields.size() ? fields[n] : std::string();
+    }
+    static bool Has(const std::string& line, const std::string& state) {
+        return ("," + Field(line, 3) + ",").find("," + state + ",") != std::string::npos;
     }
 };
 
@@ -278,6 +281,23 @@ TEST_F(Accessibility, AScreenReaderFindsTheNamedControlsAndTheSwitchStates) {
     EXPECT_TRUE(Has(console, "focusable")) << console;
     EXPECT_FALSE(Has(console, "checked")) << console;
     EXPECT_TRUE(Has(Find(view, "check box", "RDP Standard"), "checked")) << all;
+    // Both switches say what they are for.
+    for (const char* name : {"Konsole", "RDP Standard"})
+        EXPECT_NE(Field(Find(view, "check box", name), 2), "") << name << " in\n" << all;
+
+    // The tree's one column has a name, not its number; and while the focus is in the host
+    // box, no row of the tree claims it.
+    ASSERT_TRUE(w->rdphost->hasFocus());
+    ASSERT_NE(SelectedRow(*w->Tree), nullptr);
+    for (const std::string& line : view) {
+        if (line.starts_with("table column header|")) {
+            EXPECT_NE(Field(line, 1), "1") << line;
+            EXPECT_NE(Field(line, 1), "") << line;
+        }
+        if (line.starts_with("table cell|")) {
+            EXPECT_FALSE(Has(line, "focused")) << line;
+        }
+    }
 
     // Space on the focused switch turns it over, and the reader hears the new state.
     w->lconsole->setFocus();
@@ -300,6 +320,18 @@ TEST_F(Accessibility, AScreenReaderFindsTheNamedControlsAndTheSwitchStates) {
     EXPECT_TRUE(Has(Find(view, "page tab", "b"), "selected"));
     EXPECT_TRUE(Has(Find(view, "page tab", "b"), "focused"));
     EXPECT_FALSE(Has(Find(view, "page tab", "a"), "selected"));
+
+    // In the tree its selected row has the focus; a find that finds nothing says so there.
+    w->Tree->setFocus();
+    view = ScreenReaderView();
+    EXPECT_TRUE(Has(Find(view, "table cell", "Technik"), "focused"));
+    QTest::keyClicks(w->Tree, QStringLiteral("xyz"));
+    view = ScreenReaderView();
+    EXPECT_EQ(Field(Find(view, "tree", "Startliste"), 2), "Nichts gefunden");
+    QTest::keyClick(w->Tree, Qt::Key_Escape);
+    view = ScreenReaderView();
+    EXPECT_EQ(Field(Find(view, "tree", "Startliste"), 2), "");
+    EXPECT_TRUE(Has(Find(view, "table cell", "Technik"), "focused"));
 }
 
 // Texts that a narrow window or dialog would cut.

@@ -126,11 +126,15 @@ TEST_F(Keys, TypedLettersShowOnlyTheEntriesThatHoldThem) {
         {"BÜRO N", {"Ablage", "  Büro Nord"}},
         {"strasse", {"Werkzeug", "  Straßenkarte"}},
         {"lohn", {"Ablage", "  Lohnabrechnung"}},
+        // A folder's caption finds the folder with all its entries.
+        {"WERK", {"Werkzeug", "  Straßenkarte"}},
+        {"abl", {"Ablage", "  Büro Nord", "  Lohnabrechnung"}},
         {"xyz", {}},
     };
     for (const Case& c : cases) {
-        KeyText(w->Tree, QString::fromUtf8(c.typed));
-        EXPECT_EQ(w->Suche->text(), QString::fromUtf8(c.typed));
+        const QString typed = QString::fromUtf8(c.typed);
+        KeyText(w->Tree, typed);
+        EXPECT_EQ(w->Suche->text(), c.shown.empty() ? typed + " – Nichts gefunden" : typed);
         EXPECT_TRUE(w->Suche->isVisible());
         EXPECT_EQ(Shown(), c.shown) << c.typed;
         const QTreeWidgetItem* selected = w->Tree->currentItem();
@@ -168,14 +172,19 @@ TEST_F(Keys, EnterStartsTheFirstFoundEntryAndEndsTheFind) {
     EXPECT_TRUE(sys.starter.started.empty());
     QTest::keyClick(w->Tree, Qt::Key_Escape);
 
-    // A blank after the first letter is part of the text; the keep-open entry found starts.
+    // A blank after the first letter is part of the text; the keep-open entry found starts,
+    // and stays selected in the whole tree, its folder opened: Enter starts it again.
     KeyText(w->Tree, QStringLiteral("büro n"));
     QTest::keyClick(w->Tree, Qt::Key_Return);
     ASSERT_EQ(sys.starter.started.size(), 1u);
     EXPECT_EQ(sys.starter.started[0].args, std::vector<std::string>{"buero"});
     EXPECT_TRUE(w->Suche->text().isEmpty());
-    EXPECT_EQ(w->Tree->currentItem(), Folder(0));
-    EXPECT_FALSE(Folder(0)->isExpanded());
+    EXPECT_EQ(w->Tree->currentItem(), Entry(0, 0));
+    EXPECT_TRUE(Folder(0)->isExpanded());
+    EXPECT_FALSE(Folder(1)->isHidden());
+    QTest::keyClick(w->Tree, Qt::Key_Return);
+    ASSERT_EQ(sys.starter.started.size(), 2u);
+    EXPECT_EQ(sys.starter.started[1].args, std::vector<std::string>{"buero"});
 
     // The tree's shortcuts still act while there is a text.
     KeyText(w->Tree, QStringLiteral("d"));

@@ -2,10 +2,12 @@
 // launcher's own dialogs (scripted here), the password handed to the client, the window gone
 // at once while the program waits for the session, and a client's failure explained.
 #include "QtDialogs.h"
+#include "instance/Checkapp.h"
 #include "rdp/ClientLogon.h"
 #include "support/ScopedEnv.h"
 #include "support/WindowFixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,6 +31,24 @@ const End kWrongPassword{147, "[16:23:07:452] [20230:20247] [ERROR][com.freerdp.
                               "transport_read_layer:freerdp_set_last_error_ex "
                               "ERRCONNECT_CONNECT_TRANSPORT_FAILED [0x0002000D]\n"};
 
+// What became of the launcher after a click on a session entry.
+enum class After {
+    Ended,      // the window closed and the session showed: the program ended
+    StayedOpen, // nothing was started, or the start failed at once
+    CameBack,   // the window closed, the session failed, and the window came back
+};
+
+// Ends the event loop once `window` is shown again.
+class ExitOnShow : public QObject {
+public:
+    explicit ExitOnShow(QWidget* window) { window->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Show)
+            QCoreApplication::exit(8);
+        return false;
+    }
+};
+
 class SessionLogon : public test::WindowTest {
 protected:
     void SetUp() override {
@@ -39,18 +59,29 @@ protected:
         // The certificate is known unless a test says otherwise.
         sys.trust.text = WithTrustedFingerprint(std::nullopt, "srv01:3389", "aa:bb:cc");
     }
-    // Clicks the entry inside the event loop; true when the program ended (the window closed
-    // and the session settled), false when the launcher stayed open.
-    bool Click() {
+    // Clicks the entry inside the event loop, or runs `start` there instead.
+    After Click(const std::function<void()>& start = {}) {
         w = Start();
         ShowActive(*w);
         w->Tree->setCurrentItem(w->Tree->topLevelItem(0)->child(0));
+        return Run(start ? start : [this] { w->TreeClick(); });
+    }
+    After Run(const std::function<void()>& start) {
         QTimer::singleShot(0, w.get(), [&] {
-            Guarded(dialogs, [&] { w->TreeClick(); }); // as the click's handler runs
+            Guarded(dialogs, start); // as the click's handler runs
             if (w->isVisible())
                 QCoreApplication::exit(7);
         });
-        return QCoreApplication::exec() == 0;
+        const ExitOnShow comeBack(w.get());
+        switch (QCoreApplication::exec()) {
+        case 0:
+            return After::Ended;
+        case 7:
+            return After::StayedOpen;
+        default:
+            EXPECT_TRUE(w->isVisible());
+            return After::CameBack;
+        }
     }
     std::vector<std::string> Inputs() const {
         std::vector<std::string> inputs;
@@ -79,7 +110,7 @@ TEST_F(SessionLogon, TheLogonDialogAndTheKeyring) {
         KeptList keptBefore;
         std::deque<std::optional<End>> ends; // one per client start
         std::deque<Answer> answers;
-        bool ends_program;
+        After after;
         std::vector<std::string> inputs; // what each client read on its standard input
         KeptList keptAfter;
         std::vector<std::string> asked; // the dialogs' kinds
@@ -103,13 +134,22 @@ TEST_F(SessionLogon, TheLogonDialogAndTheKeyring) {
                                 "Zeichen an, mit Zeichen wie „€“ weniger.";
     const LogonKey annaKey{"srv01", "corp", "anna"}, bertKey{"srv01", "corp", "bert"};
     for (Case& c : std::vector<Case>{
-             {"cancel", named, {}, {}, {{.ok = false}}, false, {}, {}, {"logon"}, {anna}},
+             {"cancel",
+              named,
+              {},
+              {},
+              {{.ok = false}},
+              After::StayedOpen,
+              {},
+              {},
+              {"logon"},
+              {anna}},
              {"OK",
               named,
               {},
               {},
               {{.password = "Geheim 1 \"ä\""}},
-              true,
+              After::Ended,
               {"Geheim 1 \"ä\"\n"},
               {},
               {"logon"},
@@ -119,7 +159,7 @@ TEST_F(SessionLogon, TheLogonDialogAndTheKeyring) {
               {},
               {},
               {{.password = "/Geheim", .remember = true}},
-              true,
+              After::Ended,
               {"/Geheim\n"},
               Kept("/Geheim"),
               {"logon"},
@@ -129,7 +169,7 @@ TEST_F(SessionLogon, TheLogonDialogAndTheKeyring) {
               Kept("Alt"),
               {},
               {},
-              true,
+              After::Ended,
               {"Alt\n"},
               Kept("Alt"),
               {},
@@ -139,7 +179,7 @@ TEST_F(SessionLogon, TheLogonDialogAndTheKeyring) {
               Kept("Alt"),
               {},
               {},
-              true,
+              After::Ended,
               {"Alt\n"},
               Kept("Alt"),
               {},
@@ -149,17 +189,17 @@ TEST_F(SessionLogon, TheLogonDialogAndTheKeyring) {
               Kept("Alt"),
               {kWrongPassword, std::nullopt},
               {ja, {.password = "Neu"}},
-              true,
+              After::Ended,
               {"Alt\n", "Neu\n"},
               Kept("Neu"),
               {"confirm", "logon"},
               {again(anna, refused, true)}},
-             {"a wrong password with the tick, then cancel: nothing kept",
+             {"a wrong password with the tick, then cancel: the window comes back, nothing kept",
               named,
               {},
               {kWrongPassword},
               {{.password = "falsch", .remember = true}, ja, {.ok = false}},
-              true,
+              After::CameBack,
               {"falsch\n"},
               {},
               {"logon", "confirm", "logon"},
@@ -169,7 +209,7 @@ TEST_F(SessionLogon, TheLogonDialogAndTheKeyring) {
               {},
               {kWrongPassword, std::nullopt},
               {{.password = "falsch"}, ja, {.password = "richtig"}},
-              true,
+              After::Ended,
               {"falsch\n", "richtig\n"},
               {},
               {"logon", "confirm", "logon"},
@@ -179,7 +219,7 @@ TEST_F(SessionLogon, TheLogonDialogAndTheKeyring) {
               {},
               {},
               {{.password = std::string(256, 'a'), .remember = true}, {.password = "kurz"}},
-              true,
+              After::Ended,
               {"kurz\n"},
               Kept("kurz"),
               {"logon", "logon"},
@@ -190,7 +230,7 @@ TEST_F(SessionLogon, TheLogonDialogAndTheKeyring) {
               Kept("Alt"),
               {},
               {{}},
-              true,
+              After::Ended,
               {"Alt\n"},
               Kept("Alt"),
               {"logon"},
@@ -200,7 +240,7 @@ TEST_F(SessionLogon, TheLogonDialogAndTheKeyring) {
               {{annaKey, "Alt"}, {bertKey, "Berts"}},
               {},
               {{.value = "anna"}},
-              true,
+              After::Ended,
               {"Alt\n"},
               {{annaKey, "Alt"}, {bertKey, "Berts"}},
               {"logon"},
@@ -210,7 +250,7 @@ TEST_F(SessionLogon, TheLogonDialogAndTheKeyring) {
               Kept("Alt"),
               {},
               {{.value = "testnutzer", .password = "Neu", .remember = false}},
-              true,
+              After::Ended,
               {"Neu\n"},
               Kept("Alt"),
               {"logon"},
@@ -221,7 +261,7 @@ TEST_F(SessionLogon, TheLogonDialogAndTheKeyring) {
               Kept("Alt"),
               {},
               {{.remember = false}},
-              true,
+              After::Ended,
               {"Alt\n"},
               {},
               {"logon"},
@@ -231,7 +271,7 @@ TEST_F(SessionLogon, TheLogonDialogAndTheKeyring) {
               {{{"srv01", "andere", "anna"}, "Alt"}},
               {},
               {{.password = "x"}},
-              true,
+              After::Ended,
               {"x\n"},
               {{{"srv01", "andere", "anna"}, "Alt"}},
               {"logon"},
@@ -251,8 +291,8 @@ TEST_F(SessionLogon, TheLogonDialogAndTheKeyring) {
         dialogs.shown.clear();
         dialogs.logons.clear();
         dialogs.answers = c.answers;
-        EXPECT_EQ(Click(), c.ends_program);
-        EXPECT_EQ(w->isVisible(), !c.ends_program);
+        EXPECT_EQ(Click(), c.after);
+        EXPECT_EQ(w->isVisible(), c.after != After::Ended);
         EXPECT_EQ(Inputs(), c.inputs);
         EXPECT_EQ(sys.keyring.kept, c.keptAfter);
         std::vector<std::string> asked;
@@ -280,7 +320,7 @@ TEST_F(SessionLogon, TheLogonDialogAndTheKeyring) {
 TEST_F(SessionLogon, WithoutASecretServiceTheTickIsOff) {
     sys.keyring.available = false;
     dialogs.answers = {{.password = "x", .remember = true}};
-    EXPECT_TRUE(Click());
+    EXPECT_EQ(Click(), After::Ended);
     ASSERT_EQ(dialogs.logons.size(), 1u);
     EXPECT_FALSE(dialogs.logons[0].rememberAvailable);
     EXPECT_TRUE(sys.keyring.kept.empty());
@@ -321,7 +361,7 @@ TEST_F(SessionLogon, TheServerCertificate) {
             dialogs.answers.push_back(*c.certificateAnswer);
         if (c.started)
             dialogs.answers.push_back({.password = "x"});
-        EXPECT_EQ(Click(), c.started);
+        EXPECT_EQ(Click(), c.started ? After::Ended : After::StayedOpen);
         EXPECT_EQ(sys.clients.runs.size(), c.started ? 1u : 0u);
         if (c.shown.empty()) {
             EXPECT_EQ(dialogs.shown.front().kind, "logon");
@@ -334,32 +374,32 @@ TEST_F(SessionLogon, TheServerCertificate) {
     EXPECT_EQ(sys.certificates.asked.back(), "srv01:3389");
 }
 
-TEST_F(SessionLogon, FailuresAreToldAndTheProgramEnds) {
+TEST_F(SessionLogon, FailuresAreTold) {
     struct Case {
         const char* name;
         std::function<void()> arrange;
         std::optional<End> end;
         Shown told;
-        bool ends_program;
+        After after;
     };
     for (const Case& c : std::vector<Case>{
              {"the server not reached: asked nothing, the launcher stays",
               [&] { sys.certificates.failure = "Der Rechner 'srv01' ist unbekannt"; },
               std::nullopt,
               {"error", "Büro", "Der Rechner 'srv01' ist unbekannt."},
-              false},
+              After::StayedOpen},
              {"the client not installed",
               [&] { sys.clients.failure = "Der RDP-Client '/x/xfreerdp' ist nicht installiert"; },
               std::nullopt,
               {"error", "Büro",
                "Eintrag 'srv01': Der RDP-Client '/x/xfreerdp' ist nicht installiert."},
-              false},
-             {"the client ends before a session",
+              After::StayedOpen},
+             {"the client ends before a session: the window comes back",
               [] {},
               End{140, "[ERROR][com.freerdp.core] - freerdp_tcp_is_hostname_resolvable:"
                        "freerdp_set_last_error_ex ERRCONNECT_DNS_NAME_NOT_FOUND [0x00020005]\n"},
               {"error", "Büro", "Keine Sitzung mit 'srv01': Der Rechnername ist unbekannt."},
-              true},
+              After::CameBack},
          }) {
         SCOPED_TRACE(c.name);
         sys.certificates.failure.clear();
@@ -370,10 +410,49 @@ TEST_F(SessionLogon, FailuresAreToldAndTheProgramEnds) {
         dialogs.answers.clear();
         if (sys.certificates.failure.empty())
             dialogs.answers.push_back({.password = "x"});
-        EXPECT_EQ(Click(), c.ends_program);
+        EXPECT_EQ(Click(), c.after);
         EXPECT_EQ(dialogs.shown.back(), c.told);
         EXPECT_TRUE(dialogs.answers.empty());
     }
+}
+
+// After a failed session the launcher is there again as before the start, for another try.
+TEST_F(SessionLogon, AFailedSessionBringsTheWindowBackAsItWas) {
+    const auto quickConnect = [this] {
+        w->rdphost->setEditText(QStringLiteral("srv01"));
+        w->alterRDPClient1->trigger();
+    };
+    sys.clients.ends = {kWrongPassword};
+    dialogs.answers = {{.password = "falsch"}, {.ok = false}}; // "Erneut anmelden?": Nein
+    sys.windows.mainWindowShown = false;
+    ASSERT_EQ(Click(quickConnect), After::CameBack);
+    EXPECT_TRUE(sys.windows.withdrawn);
+    EXPECT_EQ(w->rdphost->currentText(), "srv01");
+    EXPECT_EQ(w->ConfigName, "tavorin.ini");
+    EXPECT_EQ(w->Tree->topLevelItemCount(), 1);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    EXPECT_TRUE(sys.windows.mainWindowShown); // listed again, as an instance
+    EXPECT_FALSE(w->SessionPending());
+
+    // It goes on as a launcher: the next close ends it, and the host stays in the history.
+    QTimer::singleShot(0, w.get(), [&] { w->Close(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_NE(sys.store.text->find("\"1\"=\"srv01\""), std::string::npos);
+
+    // A launcher started while this one waited keeps the desktop: this one says so and ends.
+    sys.clients.ends = {End{140, ""}};
+    dialogs.answers = {{.password = "x"}};
+    dialogs.shown.clear();
+    w = Start();
+    ShowActive(*w);
+    sys.windows.files = {{1, "/opt/tavorin/tavorin"}, {77, "/opt/tavorin/tavorin"}};
+    sys.windows.windows = {{.wnd = 77, .visible = true, .processId = 77}};
+    w->Tree->setCurrentItem(w->Tree->topLevelItem(0)->child(0));
+    EXPECT_EQ(Run([&] { w->TreeClick(); }), After::Ended);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(dialogs.shown.back(), (Shown{"message", "Büro", kAlreadyRunningMessage}));
+    ASSERT_EQ(sys.windows.activated.size(), 1u);
+    EXPECT_EQ(sys.windows.activated[0].first, 77u);
 }
 
 TEST_F(SessionLogon, TheWaitingProgramCountsAsNoInstance) {

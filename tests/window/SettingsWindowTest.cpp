@@ -146,11 +146,42 @@ TEST_F(Settings, AWrongTypeInTheFirstGroupSaysUpsAndTheStartGoesOn) {
     EXPECT_EQ(w->LastSize, 0);
     EXPECT_EQ(w->Tree->topLevelItemCount(), 1);
 
-    // With one argument the first group is not read at all.
+    // A set named on the command line replaces "Standard" alone: the rest is read as before.
     sys.dialogs.shown.clear();
+    SetAppTitle(QStringLiteral("Tavorin")); // as at every start, before a set gives its title
     auto withArgument = Start({"tavorin.ini"});
-    EXPECT_TRUE(sys.dialogs.shown.empty());
+    EXPECT_EQ(sys.dialogs.shown,
+              (std::vector<test::ScriptedDialogs::Shown>{{"message", "Tavorin", kUps}}));
     EXPECT_EQ(withArgument->ConfigName, "tavorin.ini");
+}
+
+// Another launcher, started with a set, must not reset what the user stored.
+TEST_F(Settings, AStartWithASetKeepsTheStoredSettings) {
+    const std::string stored = kHead + "\"Standard\"=\"buero.ini\"\n\"DontClose\"=dword:00000001\n"
+                                       "\"Startrechts\"=dword:00000001\n\"user\"=\"x-anna\"\n"
+                                       "\"lastsize\"=dword:00000003\n\"fitheight\"=dword:00000060\n"
+                                       "\"fitwidth\"=dword:0000001e\n";
+    sys.store.text = stored;
+    auto without = Start();
+    auto w = Start({"tavorin.ini"});
+    EXPECT_TRUE(sys.dialogs.shown.empty());
+    EXPECT_EQ(w->ConfigName, "tavorin.ini");
+    EXPECT_TRUE(w->dontclose->isChecked());
+    EXPECT_TRUE(w->Startrechts->isChecked());
+    EXPECT_EQ(w->UserLogon, "x-anna");
+    EXPECT_EQ(w->FitWidth, 30);
+    EXPECT_EQ(w->FitHeight, 96);
+    // The set asks for the size of the last close; a start without argument shows it alike.
+    EXPECT_EQ(w->abox->currentIndex(), 3);
+    without->tab->tabs()->setCurrentIndex(1); // "tavorin"
+    EXPECT_EQ(without->abox->currentText(), w->abox->currentText());
+
+    CloseAndEnd(*w);
+    const std::pair<const char*, std::string> values[] = {
+        {"Standard", "tavorin.ini"}, {"DontClose", "1"}, {"Startrechts", "1"},
+        {"lastsize", "3"},           {"fitwidth", "30"}, {"fitheight", "96"}};
+    for (const auto& [name, value] : values)
+        EXPECT_EQ(Stored(name), value) << name;
 }
 
 TEST_F(Settings, AWrongTypeInTheSecondGroupOrTheHistoryEndsTheStart) {
@@ -338,6 +369,25 @@ TEST_F(Settings, LogonNamesProposeTheLoggedOnUserAndWriteForTheNextStart) {
     EXPECT_EQ(sys.dialogs.shown.back(),
               (test::ScriptedDialogs::Shown{"directory", "Verzeichniswahl", "Verzeichniswahl"}));
     EXPECT_EQ(w->MstscPath, sys.machine.clientDir);
+}
+
+TEST_F(Settings, DeletingThePasswordsAsksFirstUnlessThereAreNone) {
+    auto w = Start();
+    w->Kennwoerterloeschen1->trigger();
+    ASSERT_EQ(sys.dialogs.shown.size(), 1u);
+    EXPECT_EQ(sys.dialogs.shown[0].kind, "message"); // said, nothing asked
+
+    sys.keyring.kept = {{LogonKey{"srv01", "corp", "anna"}, "a"},
+                        {LogonKey{"srv02", "", "bob"}, "b"}};
+    for (const bool yes : {false, true}) {
+        sys.dialogs.shown.clear();
+        sys.dialogs.answers = {{yes, ""}};
+        w->Kennwoerterloeschen1->trigger();
+        ASSERT_EQ(sys.dialogs.shown.size(), 1u);
+        EXPECT_EQ(sys.dialogs.shown[0].kind, "confirm");
+        EXPECT_NE(sys.dialogs.shown[0].text.find('2'), std::string::npos) << "how many";
+        EXPECT_EQ(sys.keyring.kept.size(), yes ? 0u : 2u);
+    }
 }
 
 TEST_F(Settings, DeletingTheHistoryEmptiesTheBoxButNotItsList) {

@@ -136,7 +136,7 @@ TEST_F(DepthSensitive, StartUpAppliesTheSetInOrder) {
     // Folders of both files, sorted with the locale, the first one selected and not expanded.
     EXPECT_EQ(TopCaptions(*w),
               (std::vector<std::string>{"Abrechnung", "Archiv", "mail", "Zeiterfassung"}));
-    EXPECT_EQ(w->Tree->currentItem(), w->Tree->topLevelItem(0));
+    EXPECT_EQ(SelectedRow(*w->Tree), w->Tree->topLevelItem(0));
     EXPECT_EQ(w->Tree->topLevelItem(0)->child(0)->text(0), "apfel");
     EXPECT_TRUE(w->Tree->topLevelItem(0)->isExpanded());
     EXPECT_FALSE(w->Tree->topLevelItem(3)->isExpanded());
@@ -242,7 +242,7 @@ TEST_F(Window, TabSwitchReloadsAndKeepsWhatMayNotBeUndone) {
     w->tab->tabs()->setCurrentIndex(1);
     EXPECT_EQ(w->ConfigName, "Technik.ini");
     EXPECT_EQ(TopCaptions(*w), std::vector<std::string>{"Technik"});
-    EXPECT_EQ(w->Tree->currentItem(), w->Tree->topLevelItem(0));
+    EXPECT_EQ(SelectedRow(*w->Tree), w->Tree->topLevelItem(0));
     EXPECT_EQ(AppTitle(), "Technik");
     EXPECT_FALSE(w->Aktualisierung1->isEnabled());
     EXPECT_FALSE(w->Serverdateibearbeiten1->isEnabled());
@@ -458,7 +458,7 @@ TEST_F(ScaleSensitive, TheSelectionShowsWhetherTheTreeHasTheFocus) {
     ShowActive(*w);
     // The right end of the selected row, where no text is drawn.
     const auto selectedColour = [&] {
-        const QRect r = w->Tree->visualItemRect(w->Tree->currentItem());
+        const QRect r = w->Tree->visualItemRect(SelectedRow(*w->Tree));
         const int x = std::min(r.right(), w->Tree->viewport()->width() - 1) - 2;
         return w->Tree->viewport()->grab().toImage().pixel(x, r.center().y());
     };
@@ -594,7 +594,7 @@ TEST_F(Window, ClicksOnFoldersAndEntries) {
               (test::ScriptedDialogs::Shown{"error", "Testmenü", "Ungültiger Dateiname."}));
     EXPECT_TRUE(sys.clients.runs.empty());
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->Tree->currentItem(), abrechnung->child(0));
+    EXPECT_EQ(SelectedRow(*w->Tree), abrechnung->child(0));
 
     EXPECT_TRUE(sys.starter.started.empty());
 
@@ -602,7 +602,7 @@ TEST_F(Window, ClicksOnFoldersAndEntries) {
     w->Tree->setCurrentItem(abrechnung->child(1));
     w->TreeClick();
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->Tree->currentItem(), abrechnung);
+    EXPECT_EQ(SelectedRow(*w->Tree), abrechnung);
     EXPECT_EQ(sys.starter.started, (std::vector<StartPlan>{{"/bin/true", {}, ""}}));
 
     // Any other entry closes the launcher, and the program ends.
@@ -610,6 +610,23 @@ TEST_F(Window, ClicksOnFoldersAndEntries) {
     QTimer::singleShot(0, w.get(), [&] { w->TreeClick(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_FALSE(w->isVisible());
+}
+
+// The click that activates the window starts the entry too: the row it makes current stays
+// current, although the tree has the focus before the window has it.
+TEST_F(Window, AClickIntoTheInactiveWindowStartsTheEntry) {
+    Write("daten/tavorin.ini", kMainSet);
+    auto w = Start();
+    ShowActive(*w);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QTreeWidgetItem* zebra = w->Tree->topLevelItem(0)->child(1); // keep-open
+    ASSERT_EQ(zebra->text(0), "Zebra");
+    QTest::mouseClick(w->Tree->viewport(), Qt::LeftButton, {},
+                      w->Tree->visualItemRect(zebra).center());
+    EXPECT_EQ(sys.starter.started, (std::vector<StartPlan>{{"/bin/true", {}, ""}}));
 }
 
 TEST_F(Window, RightClickSelectsBeforeTheMenuOpens) {
@@ -622,7 +639,7 @@ TEST_F(Window, RightClickSelectsBeforeTheMenuOpens) {
                                   w->Tree->viewport()->mapToGlobal(at));
     QApplication::sendEvent(w->Tree->viewport(), &menuRequest);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->Menu1->isVisible(); }));
-    EXPECT_EQ(w->Tree->currentItem(), target);
+    EXPECT_EQ(SelectedRow(*w->Tree), target);
     w->Menu1->hide();
 }
 
@@ -644,7 +661,7 @@ TEST_F(Window, MenuKeyAndShiftF10OpenTheMenuForTheSelectedRow) {
     for (size_t i = 0; i < keys.size(); ++i) {
         keys[i]();
         ASSERT_TRUE(QTest::qWaitFor([&] { return w->Menu1->isVisible(); })) << i;
-        EXPECT_EQ(w->Tree->currentItem(), selected) << i;
+        EXPECT_EQ(SelectedRow(*w->Tree), selected) << i;
         const QRect row = w->Tree->visualItemRect(selected);
         // Below the row; sideways the screen's edge may push it.
         EXPECT_EQ(w->Menu1->pos().y(), w->Tree->viewport()->mapToGlobal(row.bottomLeft()).y()) << i;
@@ -666,7 +683,7 @@ TEST_F(Window, TheRowUnderTheMouseLightsUpUnlessSelected) {
         const int x = std::min(r.right(), w->Tree->viewport()->width() - 1) - 2;
         return w->Tree->viewport()->grab().toImage().pixel(x, r.center().y());
     };
-    QTreeWidgetItem* selected = w->Tree->currentItem();
+    QTreeWidgetItem* selected = SelectedRow(*w->Tree);
     QTreeWidgetItem* other = w->Tree->topLevelItem(1);
     ASSERT_NE(selected, other);
     // The real pointer stays off the window, or its hover would race with ours.
@@ -728,7 +745,7 @@ TEST_F(Window, MenuShortcutsActOnlyWhileTheTreeHasTheFocus) {
     }
 }
 
-TEST_F(Window, AnAccessKeySharedWithADisabledEntryReachesTheNext) {
+TEST_F(Window, ADisabledEntryIsHighlightedByItsAccessKeyAndChoosesNothing) {
     auto w = Start(); // no editor beside the program: "&Bearbeiten" is disabled
     ASSERT_FALSE(w->Bearbeiten1->isEnabled());
     ShowActive(*w);
@@ -736,8 +753,8 @@ TEST_F(Window, AnAccessKeySharedWithADisabledEntryReachesTheNext) {
         w->Menu1->popup(w->mapToGlobal(QPoint(0, 0)));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w->Menu1));
         QTest::keyClick(w->Menu1, Qt::Key_B); // "&Bearbeiten", highlighted only
-        QTest::keyClick(w->Menu1, Qt::Key_B); // "&Beenden"
-        QTest::keyClick(w->Menu1, Qt::Key_Return);
+        EXPECT_EQ(w->Menu1->activeAction(), w->Bearbeiten1);
+        QTest::keyClick(w->Menu1, Qt::Key_E); // "B&eenden"
     });
     QTimer guard; // in case it never ends; gone with the test
     guard.setSingleShot(true);
@@ -1010,6 +1027,15 @@ TEST_F(TsBox, FunctionKeysPingConnectAndSwitchToTheStandardClient) {
     QTest::keyClick(w->rdphost, Qt::Key_F10, Qt::ShiftModifier);
     ASSERT_EQ(sys.starter.started.size(), 1u);
     EXPECT_EQ(sys.starter.started[0].args.back(), "my host "); // untrimmed, one argument
+    EXPECT_TRUE(w->isVisible());
+
+    // Without ping, no terminal: the user reads why, and where ping comes from.
+    sys.starter.missing = {"ping"};
+    QTest::keyClick(w->rdphost, Qt::Key_F10);
+    w->Ping1->trigger();
+    EXPECT_EQ(sys.starter.started.size(), 1u);
+    EXPECT_EQ(dialogs.shown,
+              (std::vector<test::ScriptedDialogs::Shown>(2, {"error", "TS", kPingMissing})));
     EXPECT_TRUE(w->isVisible());
 
     // F12: the standard client on, its label plain, then the connect with the console.

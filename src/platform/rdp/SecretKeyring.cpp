@@ -147,15 +147,22 @@ void SecretKeyring::Remove(const LogonKey& key) {
     Complain("Kennwort löschen", error);
 }
 
-int SecretKeyring::RemoveAll() {
+int SecretKeyring::Count() {
     GError* error = nullptr;
     GHashTable* any = g_hash_table_new(g_str_hash, g_str_equal);
     GList* items = secret_password_searchv_sync(Schema(), any, SECRET_SEARCH_ALL, nullptr, &error);
+    g_hash_table_unref(any);
     Complain("Kennwörter suchen", error);
     const int count = static_cast<int>(g_list_length(items));
     g_list_free_full(items, g_object_unref);
+    return count;
+}
+
+int SecretKeyring::RemoveAll() {
+    const int count = Count();
     // Every item of our schema: it is matched by its name.
-    error = nullptr;
+    GError* error = nullptr;
+    GHashTable* any = g_hash_table_new(g_str_hash, g_str_equal);
     const gboolean cleared = secret_password_clearv_sync(Schema(), any, nullptr, &error);
     g_hash_table_unref(any);
     Complain("Kennwörter löschen", error);

@@ -12,6 +12,7 @@ public:
     std::vector<StoredLogon> Find(const LogonKey& account) override;
     bool Store(const LogonKey& key, const Secret& password) override;
     void Remove(const LogonKey& key) override;
+    int Count() override;
     int RemoveAll() override;
 };
 

@@ -233,7 +233,10 @@ bool RdpSession::Retry(const std::string& problem) {
 }
 
 void StartPing(ProgramStarter& starter, const std::string& host) {
-    const bool haveAlternative = !FindOnPath("x-terminal-emulator").empty();
+    // Without ping the terminal would say so in English and leave a shell open in it.
+    if (starter.Find("ping").empty())
+        throw Error(kPingMissing);
+    const bool haveAlternative = !starter.Find("x-terminal-emulator").empty();
     const StartPlan plan = PingPlan(haveAlternative ? "x-terminal-emulator" : "xterm", host);
     if (!starter.Start(plan))
         ReportNotStarted(starter, plan.program, "Ping");

@@ -109,7 +109,13 @@ using ConnectionFilePlace = RuntimeDir;
 // "Ungültiger Dateiname" (no such directory), "Dateizugriff verweigert" or "E/A-Fehler <errno>".
 std::string WriteConnectionFile(const ConnectionFilePlace& place, const std::string& text);
 
-// Opens the system terminal running ping on `host` (as the box holds it).
+// What the user is told when ping is not installed.
+inline constexpr const char* kPingMissing =
+    "Ping ist nicht möglich: das Programm 'ping' ist nicht installiert. Es kommt mit dem Paket "
+    "iputils-ping, das der Administrator installieren kann.";
+
+// Opens the system terminal running ping on `host` (as the box holds it). Raises kPingMissing,
+// and starts no terminal, when there is no ping to run.
 void StartPing(ProgramStarter& starter, const std::string& host);
 
 } // namespace tavorin

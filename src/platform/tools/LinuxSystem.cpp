@@ -23,6 +23,10 @@ bool ProcessStarter::Start(const StartPlan& plan) {
                                    QString::fromStdString(plan.workingDir));
 }
 
+std::string ProcessStarter::Find(const std::string& name) {
+    return FindOnPath(name);
+}
+
 void ProcessStarter::NotStarted(const std::string& text) {
     m_notifier.Notify("Start fehlgeschlagen", text);
 }

@@ -13,6 +13,8 @@ class ProcessStarter : public ProgramStarter {
 public:
     explicit ProcessStarter(Notifier& notifier) : m_notifier(notifier) {}
     bool Start(const StartPlan& plan) override;
+    // On PATH, as FindOnPath finds it.
+    std::string Find(const std::string& name) override;
     void NotStarted(const std::string& text) override;
 
 private:

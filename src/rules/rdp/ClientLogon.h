@@ -90,7 +90,9 @@ public:
     // False when the keyring refused.
     virtual bool Store(const LogonKey& key, const Secret& password) = 0;
     virtual void Remove(const LogonKey& key) = 0;
-    // Removes every password Tavorin kept; how many there were.
+    // How many passwords Tavorin keeps.
+    virtual int Count() = 0;
+    // Removes every password Tavorin kept; how many there were (0 when the keyring refused).
     virtual int RemoveAll() = 0;
 };
 

@@ -56,11 +56,14 @@ std::string StoreProblem(SettingsStore& store) {
            "\n\nBis sie korrigiert oder gelöscht ist, werden keine Einstellungen gespeichert.";
 }
 
-bool ReadStartGroup(SettingsStore& store, StartSettings& s, Unread* unread) {
+bool ReadStartGroup(SettingsStore& store, StartSettings& s, Unread* unread,
+                    const std::optional<std::string>& argument) {
+    if (argument)
+        s.configName = *argument;
     Registry reg(store);
     if (!reg.OpenKey(kSettingsKey, true)) {
         // A store that cannot be read (standard error says why) gives the start values.
-        if (s.configName.empty())
+        if (!argument && s.configName.empty())
             s.configName = "tavorin.ini";
         return true;
     }
@@ -80,9 +83,11 @@ bool ReadStartGroup(SettingsStore& store, StartSettings& s, Unread* unread) {
         to = reg.ReadString(name);
     };
     try {
-        readString("Standard", s.configName);
-        if (s.configName.empty())
-            s.configName = "tavorin.ini";
+        if (!argument) {
+            readString("Standard", s.configName);
+            if (s.configName.empty())
+                s.configName = "tavorin.ini";
+        }
         readBool("DontClose", s.dontClose);
         readBool("Startrechts", s.startrechts);
         readString("admin", s.adminLogon);

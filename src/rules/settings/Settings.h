@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,11 @@ std::string StoreProblem(SettingsStore& store);
 // (a first start reads without complaint). False when a read failed: a value of the wrong type
 // or unreadable data; what was read before it is in `s`, the rest is left as it was and named
 // in `unread`. A store that cannot be read gives "tavorin.ini" and true.
-bool ReadStartGroup(SettingsStore& store, StartSettings& s, Unread* unread = nullptr);
+// `argument` is the set named on the command line, when there is one: it takes the place of
+// "Standard", which is then not read; the rest of the group is read all the same, so that a
+// start with a set keeps the user's other settings.
+bool ReadStartGroup(SettingsStore& store, StartSettings& s, Unread* unread = nullptr,
+                    const std::optional<std::string>& argument = std::nullopt);
 
 // The second group, read at start after the host history.
 struct ClientSettings {

@@ -29,6 +29,8 @@ public:
     virtual ~ProgramStarter() = default;
     // False when the program could not be started.
     virtual bool Start(const StartPlan& plan) = 0;
+    // The program a bare name starts, looked for where Start looks for it; "" when there is none.
+    virtual std::string Find(const std::string& name) = 0;
     // Tells the user that a start failed; `text` (German, UTF-8) names what and why. The
     // launcher has often closed its window by then, so this is the only place it shows.
     virtual void NotStarted(const std::string& text) = 0;
@@ -109,7 +111,8 @@ public:
     virtual void MessageBox(const std::string& caption, const std::string& text) = 0;
     // Information icon, caption "Information", one OK button.
     virtual void Information(const std::string& text) = 0;
-    // Confirmation with the buttons Ja and Nein; true for Ja.
+    // Confirmation with the buttons Ja and Nein, captioned with the application title; true for
+    // Ja.
     virtual bool Confirm(const std::string& text) = 0;
     // One prompt and one edit field that starts with `value`; true and the edited text on OK,
     // false and `value` unchanged on Cancel.

@@ -216,17 +216,11 @@ TEST_F(Session, NothingIsWrittenOrStartedAfterAnError) {
 }
 
 TEST(Ping, SystemTerminalElseXterm) {
-    test::TempDir bin;
     test::RecordingStarter starter;
-    {
-        const ScopedEnv path("PATH", bin.path());
-        StartPing(starter, " srv01 ");
-    }
-    Executable(bin, "x-terminal-emulator");
-    {
-        const ScopedEnv path("PATH", bin.path());
-        StartPing(starter, " srv01 ");
-    }
+    starter.missing = {"x-terminal-emulator"};
+    StartPing(starter, " srv01 ");
+    starter.missing.clear();
+    StartPing(starter, " srv01 ");
     ASSERT_EQ(starter.started.size(), 2u);
     EXPECT_EQ(starter.started[0].program, "xterm");
     EXPECT_EQ(starter.started[1].program, "x-terminal-emulator");

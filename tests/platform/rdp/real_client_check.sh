@@ -176,18 +176,22 @@ stop_client() { # the session's client, found by its window on our display
         for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     done
 }
-# The text of the message box of ours on the screen (named $title, without a role of its own)
-# as a screen reader reads it; then the box is closed.
-box_text() {
-    local id="" text
+# A message box of ours on the screen (named $title, without a role of its own); its id.
+wait_box() {
+    local id
     for _ in $(seq 300); do
         for id in $(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null); do
-            xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q '"' || break 2
+            xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q '"' || { echo "$id"; return 0; }
         done
-        id=""
         sleep 0.1
     done
-    [ -n "$id" ] || return 1
+    return 1
+}
+# The text of the message box of ours on the screen as a screen reader reads it; then the box
+# is closed.
+box_text() {
+    local id text
+    id=$(wait_box) || return 1
     text=$(/usr/bin/python3 "$atspi_dump" "$launcher" 2>/dev/null |
         sed -n "/^alert|$title|/,\$p" | grep -m1 '^label|[^|]' | cut -d'|' -f2) || true
     type_into "$id" "" Return
@@ -226,7 +230,7 @@ if logon=$(wait_window "$title" tavorin-anmeldung); then
 else
     bad "the launcher asks for the logon"
 fi
-if again=$(wait_window "Bestätigung"); then
+if again=$(wait_box); then
     ok "a wrong password is told and a retry offered"
     type_into "$again" "" alt+j
     if logon=$(wait_window "$title" tavorin-anmeldung); then
@@ -243,6 +247,32 @@ check "the launcher ends once the session shows" wait_gone "$launcher"
 found=$(password_seen "$work/pw")
 check "the password is in no command line, environment or file${found:+ ($found)}" test -z "$found"
 stop_client
+
+echo "--- 1a: a wrong password, and no retry: the launcher is back, the host in its box"
+start_launcher
+connect
+if logon=$(wait_window "$title" tavorin-anmeldung); then
+    type_into "$logon" "$work/user" Tab
+    type_into "$logon" "$work/domain" Tab
+    type_into "$logon" "$work/wrong" Return
+    if again=$(wait_box); then
+        type_into "$again" "" alt+n # Nein
+    else
+        bad "a wrong password is told and a retry offered"
+    fi
+else
+    bad "the launcher asks for the logon"
+fi
+if wait_window ".* \\($title\\)" >/dev/null; then
+    ok "the launcher's window is back"
+    check "the host is still in the box" grep -q "^combo box|127.0.0.1:$port|" \
+        <(/usr/bin/python3 "$atspi_dump" "$launcher" 2>/dev/null)
+else
+    bad "the launcher's window is back"
+fi
+check "the launcher still runs" kill -0 "$launcher"
+kill "$launcher" 2>/dev/null || true
+wait_gone "$launcher" || true
 
 echo "--- 1b: bad input, typed as a user would"
 # name | user | domain | password file | ms between keys | what the person sees: a session, or

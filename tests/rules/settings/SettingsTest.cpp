@@ -94,6 +94,45 @@ TEST(StartSettings, ReadInOrderAFailureKeepsWhatCameBefore) {
     }
 }
 
+// A set named on the command line takes the place of "Standard" alone.
+TEST(StartSettings, ASetNamedOnTheCommandLineReplacesOnlyStandard) {
+    const StartSettings before{"", false, false, "", "", 0, 80, 20};
+    const struct {
+        const char* what;
+        std::optional<std::string> values; // nullopt: no store file at all
+        StartSettings expected;
+        bool ok;
+        Unread unread;
+    } rows[] = {
+        {"no file", std::nullopt, {"technik.ini", false, false, "", "", 0, 80, 20}, true, {}},
+        {"everything stored",
+         kAll,
+         {"technik.ini", true, true, "annaadm", "x-anna", 4, 100, 10},
+         true,
+         {}},
+        {"Standard as a number is not read",
+         Replace(kAll, "\"buero.ini\"", "dword:00000001"),
+         {"technik.ini", true, true, "annaadm", "x-anna", 4, 100, 10},
+         true,
+         {}},
+        {"DontClose as a string",
+         Replace(kAll, "dword:00000005", "\"1\""),
+         {"technik.ini", false, false, "", "", 0, 80, 20},
+         false,
+         {"DontClose", "Startrechts", "admin", "user", "lastsize", "fitheight", "fitwidth"}},
+    };
+    for (const auto& row : rows) {
+        test::MemoryStore store;
+        if (row.values)
+            store.text = kHeader + kKey + *row.values;
+        StartSettings s = before;
+        Unread unread;
+        EXPECT_EQ(ReadStartGroup(store, s, &unread, "technik.ini"), row.ok) << row.what;
+        EXPECT_EQ(s, row.expected) << row.what;
+        EXPECT_EQ(unread, row.unread) << row.what;
+    }
+}
+
 TEST(StartSettings, AStoreThatCannotBeReadGivesTheStartValuesWithoutComplaint) {
     test::MemoryStore store;
     store.text = "kaputt";
