@@ -1,6 +1,6 @@
 #include "Widgets.h"
 
-#include "x11/X11.h"
+#include "screen/Screen.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
