@@ -12,7 +12,9 @@ namespace tavorin {
 // dword:, every other type as its hex form (hex(2): for REG_EXPAND_SZ), so that the rules read
 // them as the registry would hand them out. Update writes back exactly what the rules changed:
 // values set (REG_SZ, REG_DWORD, the hex forms with their own type), values and keys deleted;
-// one process at a time, through a mutex of the session named after the key.
+// one process at a time, through a mutex of the session named after the key. The registry
+// writes each value whole; a write refused halfway (a policy that forbids the key) leaves the
+// values before it written, and says which one failed.
 class RegistryStore : public SettingsStore {
 public:
     // `subKey` below HKEY_CURRENT_USER.

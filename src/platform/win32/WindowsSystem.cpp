@@ -96,8 +96,9 @@ void WindowsClock::Sleep(std::uint32_t ms) {
 
 void WindowsClock::ProcessMessages() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    // Keep serving input without spinning a core at full load.
-    ::Sleep(0);
+    // Keep serving input without spinning a core at full load: the shortest sleep there is,
+    // about one tick of the system's clock.
+    ::Sleep(1);
 }
 
 std::string WindowsMachine::UserName() {

@@ -124,14 +124,17 @@ TEST_F(RegistryStoreTest, ValuesOfOtherTypesAreTheRulesReadErrors) {
         Set(kKey, L"Console", Dword(1));
         Set(kKey, c.name, c.value);
         ClientSettings settings;
+        Unread unread;
         try {
-            ReadClientGroup(store, "C:\\windows\\system32", settings);
+            ReadClientGroup(store, "C:\\windows\\system32", settings, &unread);
             ADD_FAILURE() << "no error for " << c.error;
         } catch (const Error& e) {
             EXPECT_EQ(e.what(), c.error);
         }
-        // The value stays as it is, of its type.
+        // The close writes what was read and leaves the value as it is, of its type.
+        WriteSettings(store, {true, true, "tavorin.ini", false, false, 2, 20, 80}, unread);
         EXPECT_EQ(Query(kKey, c.name), c.value) << c.error;
+        EXPECT_EQ(Query(kKey, L"Standard"), Sz(L"tavorin.ini")) << c.error;
     }
     // An expandable string reads as its text, unexpanded.
     Clear();
