@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sddl.h>
+
 #include <thread>
 
 namespace tavorin {
@@ -172,6 +174,36 @@ TEST_F(RegistryStoreTest, AWriteTouchesOnlyWhatChanged) {
     EXPECT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, kHosts, 0, KEY_READ, &hosts),
               ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(Query(kKey, L"nofade"), Dword(1));
+}
+
+// A key the user may only read: the close says which value it could not set, and the store
+// is left as it was.
+TEST_F(RegistryStoreTest, ARefusedWriteSaysWhichValue) {
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                &key, nullptr),
+              ERROR_SUCCESS);
+    const Key held(key);
+    Set(kKey, L"Standard", Sz(L"alt.ini"));
+    // Everyone may read the key and change its security, no more.
+    PSECURITY_DESCRIPTOR readOnly = nullptr;
+    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(
+        L"D:P(A;;KRRC;;;WD)", SDDL_REVISION_1, &readOnly, nullptr));
+    ASSERT_EQ(::RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, readOnly), ERROR_SUCCESS);
+    ::LocalFree(readOnly);
+    try {
+        WriteSettings(store, {false, false, "neu.ini", false, false, 1, 20, 80});
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "Fehler beim Setzen der Daten für 'Console'");
+    }
+    EXPECT_EQ(Query(kKey, L"Standard"), Sz(L"alt.ini"));
+    // Writable again, so that the test can remove it.
+    PSECURITY_DESCRIPTOR all = nullptr;
+    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(
+        L"D:P(A;;KA;;;WD)", SDDL_REVISION_1, &all, nullptr));
+    ::RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, all);
+    ::LocalFree(all);
 }
 
 // Two writers at once each read, decide and write in turn: no increment is lost.
