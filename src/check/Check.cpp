@@ -2,6 +2,7 @@
 
 #include "rdp/SessionOptions.h"
 #include "tools/Error.h"
+#include "tools/Path.h"
 #include "tools/Shell.h"
 #include "tools/TextDecode.h"
 #include "tree/Activation.h"
@@ -13,15 +14,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <optional>
 #include <set>
 #include <string_view>
-#include <sys/stat.h>
+#include <system_error>
 #include <tuple>
-#include <unistd.h>
 
 namespace tavorin::check {
 
@@ -109,8 +110,8 @@ bool IsComment(std::string_view name) {
 }
 
 bool Exists(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0;
+    std::error_code error;
+    return std::filesystem::exists(FsPath(path), error);
 }
 
 // Index of a folder section ("A" is 0, up to "`"), or -1. Names fold like every section name.
@@ -638,9 +639,9 @@ private:
         const std::string& file = data.Command;
         if (file.empty() || IsUrl(file))
             return;
-        const bool isPath = file.find('/') != std::string::npos;
-        const std::string resolved =
-            isPath && file.front() != '/' ? m_machine.programDir + file : file;
+        const bool isPath = LastSeparator(file) != std::string::npos;
+        const bool fromRoot = FsPath(file).has_root_path();
+        const std::string resolved = isPath && !fromRoot ? m_machine.programDir + file : file;
         const std::optional<StartPlan> plan = PlanOpen(resolved, data.Params, m_machine.findOnPath);
         if (plan && plan->program != "xdg-open")
             return; // starts as a program
@@ -648,7 +649,7 @@ private:
             if (!Exists(resolved))
                 Add(line, Severity::Warning, Kind::FileNotFound,
                     Quoted(file) + " nicht gefunden" +
-                        (file.front() != '/' ? " (relativ zum Programmordner gesucht)" : "") +
+                        (!fromRoot ? " (relativ zum Programmordner gesucht)" : "") +
                         ": fehlt es auch auf den Arbeitsplätzen, öffnet der Eintrag nichts");
             return;
         }
@@ -727,40 +728,37 @@ std::vector<std::string> SetNames(const std::vector<std::string>& listed) {
 // file is opened, so a FIFO or a device never blocks the check; a folder that happens to carry
 // the set's name is no file of it and gives nothing.
 std::string ReadSetFile(const std::string& path, std::string& problem) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    namespace fs = std::filesystem;
+    const fs::path file = FsPath(path);
+    std::error_code error;
+    const fs::file_status status = fs::status(file, error);
+    if (error || fs::is_directory(status))
         return {};
-    if (!S_ISREG(st.st_mode)) {
-        problem = S_ISFIFO(st.st_mode)   ? "eine FIFO"
-                  : S_ISCHR(st.st_mode)  ? "ein zeichenorientiertes Gerät"
-                  : S_ISBLK(st.st_mode)  ? "ein blockorientiertes Gerät"
-                  : S_ISSOCK(st.st_mode) ? "ein Socket"
-                                         : "keine gewöhnliche Datei";
+    if (!fs::is_regular_file(status)) {
+        problem = fs::is_fifo(status)             ? "eine FIFO"
+                  : fs::is_character_file(status) ? "ein zeichenorientiertes Gerät"
+                  : fs::is_block_file(status)     ? "ein blockorientiertes Gerät"
+                  : fs::is_socket(status)         ? "ein Socket"
+                                                  : "keine gewöhnliche Datei";
         problem = "keine Datei, sondern " + problem + ": der Launcher liest sie nicht";
         return {};
     }
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    // The stream's open and read set errno as the system's calls beneath them do.
+    errno = 0;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
         problem = errno == EACCES ? "nicht lesbar (keine Leseberechtigung): der Launcher zeigt "
                                     "ihre Ordner nicht"
                                   : "nicht lesbar (Fehler " + std::to_string(errno) +
                                         "): der Launcher zeigt ihre Ordner nicht";
         return {};
     }
-    std::string bytes;
-    char buf[65536];
-    for (ssize_t n; (n = read(fd, buf, sizeof buf)) != 0;) {
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            problem = "nicht lesbar (Fehler " + std::to_string(errno) +
-                      "): der Launcher zeigt ihre Ordner nicht";
-            bytes.clear();
-            break;
-        }
-        bytes.append(buf, static_cast<size_t>(n));
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        problem = "nicht lesbar (Fehler " + std::to_string(errno) +
+                  "): der Launcher zeigt ihre Ordner nicht";
+        bytes.clear();
     }
-    close(fd);
     return bytes;
 }
 
@@ -768,8 +766,12 @@ std::string ReadSetFile(const std::string& path, std::string& problem) {
 std::string Shown(const std::string& path) {
     std::string shown;
     size_t start = 0;
-    for (size_t slash; (slash = path.find('/', start)) != std::string::npos; start = slash + 1)
-        shown += DecodeFileName(std::string_view(path).substr(start, slash - start)) + "/";
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (IsPathSeparator(path[i])) {
+            shown += DecodeFileName(std::string_view(path).substr(start, i - start)) + path[i];
+            start = i + 1;
+        }
+    }
     return shown + DecodeFileName(std::string_view(path).substr(start));
 }
 
@@ -972,18 +974,22 @@ std::vector<Target> ResolveTargets(const std::vector<std::string>& args,
     if (args.empty())
         wholeDir(defaultDataDir);
     for (const std::string& arg : args) {
-        if (arg.find('/') == std::string::npos && !ConfigSetFiles(defaultDataDir, arg).empty()) {
+        if (LastSeparator(arg) == std::string::npos &&
+            !ConfigSetFiles(defaultDataDir, arg).empty()) {
             targets.push_back(Target{defaultDataDir, {arg}, false});
             continue;
         }
-        struct stat st {};
-        if (arg.empty() || stat(arg.c_str(), &st) != 0) {
+        std::error_code error;
+        const std::filesystem::file_status status =
+            arg.empty() ? std::filesystem::file_status()
+                        : std::filesystem::status(FsPath(arg), error);
+        if (arg.empty() || error || !std::filesystem::exists(status)) {
             problems.push_back(Quoted(Shown(arg)) + " nicht gefunden: weder ein Satz in " +
                                Quoted(Shown(defaultDataDir)) + " noch eine Datei oder ein Ordner");
-        } else if (S_ISDIR(st.st_mode)) {
-            wholeDir(ChooseDataDir(arg.ends_with('/') ? arg : arg + "/"));
+        } else if (std::filesystem::is_directory(status)) {
+            wholeDir(ChooseDataDir(IsPathSeparator(arg.back()) ? arg : arg + kPathSeparator));
         } else {
-            const size_t slash = arg.rfind('/');
+            const size_t slash = LastSeparator(arg);
             targets.push_back(Target{slash == std::string::npos ? "" : arg.substr(0, slash + 1),
                                      {std::string(FileNameOf(arg))},
                                      false});

@@ -1,10 +1,10 @@
 // tavorin-check: checks configuration sets before they go out to the workstations.
 #include "Check.h"
+#include "Program.h"
 #include "tools/Shell.h"
 #include "tree/ConfigSets.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,23 +39,13 @@ Rückgabewert: 0 ohne Befunde, 1 nur Warnungen, 2 Fehler, 3 konnte nicht prüfen
 (z. B. Satz nicht gefunden).
 )";
 
-// The directory of the program file, ending in "/", as tavorin finds its own. Read here, not
-// through the platform library, which would bring the X and GUI libraries into a tool without
-// a window.
-std::string ProgramDir() {
-    std::error_code error;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string("./") : exe.parent_path().native() + "/";
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     bool quiet = false;
     bool options = true;
     std::vector<std::string> sets;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
+    for (const std::string& arg : tavorin::check::ProgramArguments(argc, argv)) {
         if (options && arg == "--") {
             options = false;
         } else if (options && (arg == "--help" || arg == "-h")) {
@@ -66,14 +56,14 @@ int main(int argc, char** argv) {
         } else if (options && arg.size() > 1 && arg.front() == '-') {
             std::fprintf(stderr,
                          "tavorin-check: unbekannte Option '%s' (--help zeigt die Aufrufe)\n",
-                         argv[i]);
+                         arg.c_str());
             return 3;
         } else {
-            sets.emplace_back(arg);
+            sets.push_back(arg);
         }
     }
 
-    const std::string dataDir = tavorin::ChooseDataDir(ProgramDir());
+    const std::string dataDir = tavorin::ChooseDataDir(tavorin::check::ProgramDir());
     std::vector<std::string> problems;
     const std::vector<tavorin::check::Target> targets =
         tavorin::check::ResolveTargets(sets, dataDir, problems);

@@ -1,10 +1,8 @@
 #include "Pictures.h"
-#include "AppIconSvg.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QSvgRenderer>
 
 namespace tavorin {
 
@@ -68,20 +66,6 @@ QIcon ToolsIcon() {
 
     QIcon icon;
     icon.addPixmap(pm);
-    return icon;
-}
-
-QIcon AppIcon() {
-    QSvgRenderer drawing(QByteArray::fromRawData(kAppIconSvg, sizeof kAppIconSvg - 1));
-    QIcon icon;
-    for (int size : {16, 32, 64}) {
-        QPixmap pm(size, size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        drawing.render(&p);
-        p.end();
-        icon.addPixmap(pm);
-    }
     return icon;
 }
 

@@ -11,7 +11,8 @@ QIcon CheckMarkIcon();
 QIcon ToolsIcon();
 
 // The program's icon (a tree with a small screen), from the same drawing as the one installed
-// for the desktop's menus.
+// for the desktop's menus (AppIcon.cpp). Not on Windows: there every window takes the icon of
+// the program file.
 QIcon AppIcon();
 
 } // namespace tavorin

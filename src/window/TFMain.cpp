@@ -8,6 +8,7 @@
 #include "rdp/DisplaySizes.h"
 #include "rdp/QuickConnect.h"
 #include "rdp/SessionStart.h"
+#include "screen/Screen.h"
 #include "settings/Settings.h"
 #include "tools/Mtools.h"
 #include "tools/Shell.h"
@@ -15,7 +16,6 @@
 #include "tree/Activation.h"
 #include "tree/ConfigSets.h"
 #include "update/VersionInfo.h"
-#include "x11/X11.h"
 
 #include <QAction>
 #include <QApplication>
@@ -802,7 +802,7 @@ void TFMain::Programmpfadffnen1Click() {
 }
 
 void TFMain::VersionsInfo1Click() {
-    ShowVersionInfo(m_system.dialogs);
+    ShowVersionInfo(m_system.dialogs, m_system.machine.ProgramVersion());
 }
 
 // ---------------------------------------------------------------------------------------------

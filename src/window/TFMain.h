@@ -17,9 +17,9 @@
 #include "System.h"
 #include "Widgets.h"
 #include "rdp/SessionStart.h"
+#include "screen/Screen.h"
 #include "tree/TreeFile.h"
 #include "update/Update.h"
-#include "x11/X11.h"
 
 #include <QMargins>
 #include <QRect>

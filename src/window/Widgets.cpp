@@ -1,7 +1,7 @@
 #include "Widgets.h"
 
+#include "screen/Screen.h"
 #include "tools/Error.h"
-#include "x11/X11.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -4,6 +4,7 @@
 #include "rdp/ClientLogon.h"
 #include "tools/System.h"
 #include "update/Update.h"
+#include "update/VersionInfo.h"
 
 #include "tools/Error.h"
 
@@ -21,10 +22,17 @@
 
 namespace tavorin::test {
 
-// Records every start and every failure told to the user; starts nothing. `succeed` says what
-// Start answers; every program is found in /usr/bin but those named in `missing`.
+// Records every file opened, every start and every failure told to the user; starts nothing.
+// `succeed` says what Start answers; every program is found in /usr/bin but those named in
+// `missing`. A file opens as the program opens it where the system's "open" takes no
+// parameters, so it yields the plan that it starts.
 class RecordingStarter : public ProgramStarter {
 public:
+    struct Opened {
+        std::string file;
+        std::string params;
+        bool operator==(const Opened&) const = default;
+    };
     bool Start(const StartPlan& plan) override {
         started.push_back(plan);
         return succeed;
@@ -32,7 +40,12 @@ public:
     std::string Find(const std::string& name) override {
         return std::count(missing.begin(), missing.end(), name) ? "" : "/usr/bin/" + name;
     }
+    std::string Open(const std::string& file, const std::string& params) override {
+        opened.push_back({file, params});
+        return ProgramStarter::Open(file, params);
+    }
     void NotStarted(const std::string& text) override { notStarted.push_back(text); }
+    std::vector<Opened> opened;
     std::vector<StartPlan> started;
     std::vector<std::string> notStarted;
     bool succeed = true;
@@ -198,7 +211,11 @@ private:
 // `failReads` and `failWrites` make reading or replacing fail as a broken file system would.
 class MemoryStore : public SettingsStore {
 public:
-    std::string Name() const override { return "/speicher/Tavorin.reg"; }
+    std::string Name() const override {
+        return kind == Kind::File ? "/speicher/Tavorin.reg"
+                                  : "HKEY_CURRENT_USER\\Software\\Quibex\\Tavorin";
+    }
+    Kind StoreKind() const override { return kind; }
     std::optional<std::string> Read() override {
         if (failReads)
             throw Failure("nicht lesbar: Keine Berechtigung");
@@ -214,6 +231,7 @@ public:
         ++updates;
     }
     std::optional<std::string> text;
+    Kind kind = Kind::File;
     bool failReads = false;
     bool failWrites = false;
     int updates = 0;
@@ -276,6 +294,7 @@ public:
     std::string HostName() override { return host; }
     std::string ProgramFile() override { return programFile; }
     std::string ClientSystemDir() override { return clientDir; }
+    VersionTexts ProgramVersion() override { return ProgramVersionTexts(); }
     std::string user = "testnutzer";
     std::string host = "testrechner";
     std::string programFile = "/opt/tavorin/tavorin";

@@ -3,12 +3,12 @@
 #include "Application.h"
 #include "Widgets.h"
 #include "instance/Checkapp.h"
+#include "screen/Screen.h"
 #include "support/Fakes.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "support/WindowFixture.h"
 #include "support/Xcb.h"
-#include "x11/X11.h"
 
 #include <gtest/gtest.h>
 

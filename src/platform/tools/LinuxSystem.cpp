@@ -1,6 +1,7 @@
 #include "tools/LinuxSystem.h"
 
 #include "tools/Shell.h"
+#include "update/VersionInfo.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -61,6 +62,10 @@ std::string LinuxMachine::ProgramFile() {
 
 std::string LinuxMachine::ClientSystemDir() {
     return tavorin::ClientSystemDir();
+}
+
+VersionTexts LinuxMachine::ProgramVersion() {
+    return ProgramVersionTexts();
 }
 
 std::string GetLogonUserName() {

@@ -36,6 +36,8 @@ public:
     std::string HostName() override;
     std::string ProgramFile() override;
     std::string ClientSystemDir() override;
+    // Compiled in.
+    VersionTexts ProgramVersion() override;
 };
 
 // Login name of the effective user ("" when the system cannot tell).

@@ -1,5 +1,5 @@
 // What the program asks of the X server directly; xcb stays inside this file.
-#include "x11/X11.h"
+#include "screen/Screen.h"
 #include "x11/XcbReply.h"
 
 #include <QAbstractNativeEventFilter>

@@ -1,5 +1,7 @@
 #include "rdp/ConnectionFile.h"
 
+#include "tools/Path.h"
+
 namespace tavorin {
 
 namespace {
@@ -36,8 +38,8 @@ std::string Text(const char* name, const std::string& value) {
 }
 
 std::string WithSlash(std::string dir) {
-    if (dir.empty() || dir.back() != '/')
-        dir += '/';
+    if (dir.empty() || !IsPathSeparator(dir.back()))
+        dir += kPathSeparator;
     return dir;
 }
 

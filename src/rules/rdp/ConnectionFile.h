@@ -1,6 +1,7 @@
 #pragma once
 // What the connection file says and which client is started on it. Plain text work; the
 // file itself is written by rdp/SessionStart.
+#include "ProgramNames.h"
 #include "rdp/DisplaySizes.h"
 #include "rdp/SessionOptions.h"
 
@@ -9,7 +10,7 @@
 
 namespace tavorin {
 
-inline constexpr const char* kClientProgram = "xfreerdp";
+inline constexpr const char* kClientProgram = TAVORIN_RDP_CLIENT;
 inline constexpr const char* kConnectionFileName = "!.rdp";
 
 // The lines of the connection file, without line ends: the 24 settings (25 with a console

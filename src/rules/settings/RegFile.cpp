@@ -703,4 +703,36 @@ std::string DwordData(std::uint32_t value) {
     return data;
 }
 
+std::optional<RegHex> HexValueOf(std::string_view data) {
+    std::string_view kind;
+    const std::optional<std::string_view> body = HexBody(data, &kind);
+    if (!body)
+        return std::nullopt;
+    std::optional<std::string> bytes = HexBytes(*body);
+    if (!bytes)
+        return std::nullopt;
+    RegHex value{3, std::move(*bytes)};
+    if (!kind.empty()) {
+        value.type = 0;
+        for (char c : kind)
+            value.type = value.type * 16 + static_cast<std::uint32_t>(HexValue(c));
+    }
+    return value;
+}
+
+std::string HexData(const RegHex& value) {
+    char kind[16];
+    std::snprintf(kind, sizeof kind, "hex(%x):", static_cast<unsigned>(value.type));
+    std::string data = value.type == 3 ? "hex:" : kind;
+    data.reserve(data.size() + value.bytes.size() * 3);
+    for (size_t i = 0; i < value.bytes.size(); ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(value.bytes[i]));
+        if (i)
+            data += ',';
+        data += hex;
+    }
+    return data;
+}
+
 } // namespace tavorin

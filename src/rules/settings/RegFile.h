@@ -109,4 +109,15 @@ RegData Interpret(std::string_view data);
 std::string StringData(std::string_view text);
 std::string DwordData(std::uint32_t value);
 
+// A value of any registry type as its bytes: "hex:" is type 3 (binary), "hex(n):" type n.
+struct RegHex {
+    std::uint32_t type = 3;
+    std::string bytes;
+    bool operator==(const RegHex&) const = default;
+};
+// The type and bytes of a hex form; nullopt for a quoted text or a dword.
+std::optional<RegHex> HexValueOf(std::string_view data);
+// The hex form of `value`, as the registry editor writes it ("hex:" for type 3).
+std::string HexData(const RegHex& value);
+
 } // namespace tavorin

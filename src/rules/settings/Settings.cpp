@@ -32,9 +32,13 @@ void SkippedFrom(const char* const (&group)[N], const std::string& name, Unread*
     unread->insert(unread->end(), at, std::end(group));
 }
 
-// A bad value is named with the file that holds it, for the user to mend it there.
+// A bad value is named with the file (or registry key) that holds it, for the user to mend it
+// there.
 [[noreturn]] void RethrowWithFile(const SettingsStore& store, const std::exception& e) {
-    throw Error(std::string(e.what()) + " in der Datei " + store.Name());
+    const char* in = store.StoreKind() == SettingsStore::Kind::RegistryKey
+                         ? " im Registrierungsschlüssel "
+                         : " in der Datei ";
+    throw Error(std::string(e.what()) + in + store.Name());
 }
 
 } // namespace
@@ -52,6 +56,10 @@ std::string StoreProblem(SettingsStore& store) {
     } catch (const SettingsStore::Failure& failure) {
         why = failure.what();
     }
+    if (store.StoreKind() == SettingsStore::Kind::RegistryKey)
+        return "Die Einstellungen im Registrierungsschlüssel " + store.Name() +
+               " können nicht gelesen werden.\n" + why +
+               "\n\nBis das behoben ist, werden keine Einstellungen gespeichert.";
     return "Die Einstellungsdatei " + store.Name() + " kann nicht gelesen werden.\n" + why +
            "\n\nBis sie korrigiert oder gelöscht ist, werden keine Einstellungen gespeichert.";
 }

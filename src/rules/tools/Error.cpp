@@ -23,23 +23,29 @@ std::string FileErrorText(int error) {
         return "ist ein Ordner";
     case ENOSPC:
         return "kein Platz mehr auf dem Datenträger";
+#ifdef EDQUOT // these three are not known to every system
     case EDQUOT:
         return "Speicherkontingent erschöpft";
+#endif
     case EROFS:
         return "Dateisystem nur lesbar";
     case EIO:
         return "Ein-/Ausgabefehler";
     case ETIMEDOUT:
         return "Zeitüberschreitung";
+#ifdef EHOSTDOWN
     case EHOSTDOWN:
+#endif
     case EHOSTUNREACH:
     case ENETDOWN:
     case ENETUNREACH:
     case ECONNRESET:
     case ECONNABORTED:
         return "Netzwerkverbindung unterbrochen";
+#ifdef ESTALE
     case ESTALE:
         return "Freigabe nicht mehr gültig";
+#endif
     case ENAMETOOLONG:
         return "Name zu lang";
     case ELOOP:

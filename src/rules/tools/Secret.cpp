@@ -1,12 +1,12 @@
 #include "tools/Secret.h"
 
-#include <cstring>
-
 namespace tavorin {
 
 void WipeBytes(void* bytes, std::size_t size) {
-    if (size != 0)
-        explicit_bzero(bytes, size);
+    // Through a volatile pointer: stores to memory that is freed next are otherwise dropped.
+    volatile unsigned char* byte = static_cast<unsigned char*>(bytes);
+    for (std::size_t i = 0; i < size; ++i)
+        byte[i] = 0;
 }
 
 Secret& Secret::operator=(Secret&& other) noexcept {

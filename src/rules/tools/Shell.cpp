@@ -1,14 +1,16 @@
 #include "tools/Shell.h"
 
+#include "tools/Path.h"
+
 #include <QFile>
 #include <QStandardPaths>
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <system_error>
 
 namespace tavorin {
 
@@ -64,15 +66,21 @@ std::vector<std::string> SplitCommandLine(const std::string& params) {
 
 namespace {
 
-// A program the system can run: the execute bit, and a binary or a script. The bit alone does
+// A program the system can run: an execute bit, and a binary or a script. The bit alone does
 // not tell, since Windows shares and USB drives are often mounted with every file executable;
 // a document there must still open as a document.
 bool IsExecutableFile(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(path.c_str(), X_OK) != 0)
+    namespace fs = std::filesystem;
+    const fs::path file = FsPath(path);
+    std::error_code error;
+    const fs::file_status status = fs::status(file, error);
+    constexpr fs::perms kExecute =
+        fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    if (error || !fs::is_regular_file(status) ||
+        (status.permissions() & kExecute) == fs::perms::none)
         return false;
     char head[4] = {};
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     in.read(head, sizeof head);
     const std::string_view start(head, static_cast<size_t>(in.gcount()));
     constexpr std::string_view kElf = "\177ELF";
@@ -108,8 +116,8 @@ PlanOpen(const std::string& file, const std::string& params,
     }
     if (!program.empty())
         return StartPlan{program, SplitCommandLine(params)};
-    struct stat st {};
-    if (IsUrl(file) || stat(file.c_str(), &st) == 0)
+    std::error_code error;
+    if (IsUrl(file) || std::filesystem::exists(FsPath(file), error))
         return StartPlan{"xdg-open", {file}};
     return std::nullopt;
 }
@@ -130,12 +138,15 @@ std::string FindOnPath(const std::string& name) {
 
 namespace {
 
+constexpr const char* kNotStarted = "konnte nicht gestartet werden";
+
 void SayFailed(ProgramStarter& starter, std::string_view what, const std::string& file,
-               const char* reason) {
+               std::string_view reason) {
     std::string text(what);
     if (!text.empty())
         text += ": ";
-    text += "'" + file + "' " + reason;
+    text += "'" + file + "' ";
+    text += reason;
     std::fprintf(stderr, "tavorin: %s\n", text.c_str());
     starter.NotStarted(text);
 }
@@ -143,18 +154,22 @@ void SayFailed(ProgramStarter& starter, std::string_view what, const std::string
 } // namespace
 
 void ReportNotStarted(ProgramStarter& starter, const std::string& file, std::string_view what) {
-    SayFailed(starter, what, file, "konnte nicht gestartet werden");
+    SayFailed(starter, what, file, kNotStarted);
+}
+
+std::string ProgramStarter::Open(const std::string& file, const std::string& params) {
+    const std::optional<StartPlan> plan = PlanOpen(file, params, FindOnPath);
+    if (!plan)
+        return "nicht gefunden";
+    return Start(*plan) ? "" : kNotStarted;
 }
 
 void RunWithParams(ProgramStarter& starter, const std::string& file, const std::string& params,
                    std::string_view what) {
     if (file.empty())
         return;
-    const std::optional<StartPlan> plan = PlanOpen(file, params, FindOnPath);
-    if (!plan)
-        SayFailed(starter, what, file, "nicht gefunden");
-    else if (!starter.Start(*plan))
-        ReportNotStarted(starter, file, what);
+    if (const std::string why = starter.Open(file, params); !why.empty())
+        SayFailed(starter, what, file, why);
 }
 
 void RunFile(ProgramStarter& starter, const std::string& file, std::string_view what) {

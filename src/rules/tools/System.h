@@ -31,6 +31,11 @@ public:
     virtual bool Start(const StartPlan& plan) = 0;
     // The program a bare name starts, looked for where Start looks for it; "" when there is none.
     virtual std::string Find(const std::string& name) = 0;
+    // Opens `file` with the parameter string `params` as the desktop's "open" does: a program
+    // starts with them, a document, folder or web address opens. "" once done, else why not
+    // (German, said after the file's name). Where the system's own "open" takes no parameters,
+    // the program decides itself (PlanOpen in tools/Shell.h) and starts what it planned.
+    virtual std::string Open(const std::string& file, const std::string& params);
     // Tells the user that a start failed; `text` (German, UTF-8) names what and why. The
     // launcher has often closed its window by then, so this is the only place it shows.
     virtual void NotStarted(const std::string& text) = 0;
@@ -130,7 +135,8 @@ public:
                                             const std::optional<std::string>& trustedBefore) = 0;
 };
 
-// Where the store's text lives: the per-user file (settings/FileStore.h), or memory in tests.
+// Where the store's text lives: the per-user file (settings/FileStore.h), the registry of the
+// current user on Windows (win32/RegistryStore.h), or memory in tests.
 class SettingsStore {
 public:
     // Reading or replacing failed; the text says why, in German.
@@ -140,8 +146,11 @@ public:
     };
 
     virtual ~SettingsStore() = default;
-    // Names the store in messages: the file's path.
+    // Names the store in messages: the file's path, or the registry key's full path.
     virtual std::string Name() const = 0;
+    // What the store is, for the messages that name it.
+    enum class Kind { File, RegistryKey };
+    virtual Kind StoreKind() const { return Kind::File; }
     // The current text; nullopt when there is no store yet.
     virtual std::optional<std::string> Read() = 0;
     // One writer at a time, across processes: hands the text current at that moment to
@@ -163,6 +172,13 @@ private:
     std::string m_complaint;
 };
 
+// The program's version, description and copyright line, as the version dialog shows them.
+struct VersionTexts {
+    std::string fileVersion;
+    std::string description;
+    std::string copyright;
+};
+
 // The names and places of this machine and this run, as the window shows and uses them.
 class Machine {
 public:
@@ -175,6 +191,9 @@ public:
     virtual std::string ProgramFile() = 0;
     // The remote desktop client's system directory, without a trailing "/".
     virtual std::string ClientSystemDir() = 0;
+    // The running program's version: compiled in (update/VersionInfo.h), or on Windows read
+    // from the program file's version resource.
+    virtual VersionTexts ProgramVersion() = 0;
 };
 
 // Returns once `ms` milliseconds have passed by the clock, handling events meanwhile. The

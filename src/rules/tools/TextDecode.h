@@ -2,6 +2,8 @@
 // Text of tree files: UTF-16 after its byte order mark; UTF-8 after its byte order mark (a
 // stray byte there read as Windows-1252); otherwise UTF-8 when the whole file is valid UTF-8,
 // else Windows-1252.
+#include "tools/Path.h"
+
 #include <string>
 #include <string_view>
 
@@ -71,10 +73,10 @@ constexpr std::string_view Trim(std::string_view text) {
     return text;
 }
 
-// The file name of a path: what follows the last "/" (empty for a path ending in one), the
-// whole path without one. Bytes as they are: no decoding, no case folding.
+// The file name of a path: what follows the last separator (tools/Path.h; empty for a path
+// ending in one), the whole path without one. Bytes as they are: no decoding, no case folding.
 constexpr std::string_view FileNameOf(std::string_view path) {
-    const size_t slash = path.rfind('/');
+    const size_t slash = LastSeparator(path);
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 

@@ -4,30 +4,25 @@
 #include "tree/TreeFile.h"
 
 #include <algorithm>
-#include <dirent.h>
-#include <sys/stat.h>
+#include <filesystem>
+#include <system_error>
 
 namespace tavorin {
 
 std::string ChooseDataDir(const std::string& programDir) {
-    struct stat st {};
     const std::string daten = programDir + "daten";
-    if (stat(daten.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return daten + "/";
+    std::error_code error;
+    if (std::filesystem::is_directory(FsPath(daten), error))
+        return daten + kPathSeparator;
     return programDir;
 }
 
 std::vector<std::string> ListDirectory(const std::string& dir) {
     std::vector<std::string> names;
-    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (!d)
-        return names;
-    while (const dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name != "." && name != "..")
-            names.push_back(std::move(name));
-    }
-    closedir(d);
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(FsPath(dir.empty() ? "." : dir), error), end;
+         !error && it != end; it.increment(error))
+        names.push_back(PathText(it->path().filename()));
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         const std::string la = LowerAscii(a), lb = LowerAscii(b);
         return la != lb ? la < lb : a < b;
@@ -43,7 +38,7 @@ bool BelongsToSet(std::string_view name, std::string_view setName) {
 
 std::string SetFolderOf(const std::string& dataDir, const std::string& configName) {
     const std::string pattern = dataDir + configName;
-    const size_t slash = pattern.rfind('/');
+    const size_t slash = LastSeparator(pattern);
     return slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
 }
 

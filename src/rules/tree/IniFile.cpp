@@ -3,9 +3,10 @@
 #include "tools/Error.h"
 #include "tools/TextDecode.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
+#include <system_error>
 
 namespace tavorin {
 
@@ -71,14 +72,16 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view s) {
 IniFile::IniFile() : m_text(std::make_unique<std::string>()) {}
 
 std::string IniFile::ReadBytes(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    const std::filesystem::path file = FsPath(path);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error))
         return {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    std::ifstream in(file, std::ios::binary);
+    if (error || !in)
         return {};
     std::string bytes;
-    bytes.resize(static_cast<size_t>(st.st_size));
+    bytes.resize(static_cast<size_t>(size));
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<size_t>(in.gcount()));
     return bytes;

@@ -12,12 +12,11 @@
 namespace tavorin {
 
 bool HasIniExtension(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string_view name = FileNameOf(path);
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos)
         return false;
-    return LowerAscii(std::string_view(name).substr(dot)) == ".ini";
+    return LowerAscii(name.substr(dot)) == ".ini";
 }
 
 namespace {

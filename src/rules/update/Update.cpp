@@ -1,6 +1,7 @@
 #include "update/Update.h"
 
 #include "tools/Error.h"
+#include "tools/Path.h"
 #include "tools/Shell.h"
 
 namespace tavorin {
@@ -20,7 +21,8 @@ std::int64_t PackFileAge(const std::tm& local) {
 }
 
 std::string CopyFailureText(const CopyFailure& failure) {
-    std::string text = failure.path + ": " + FileErrorText(failure.error);
+    std::string text =
+        failure.path + ": " + (failure.why.empty() ? FileErrorText(failure.error) : failure.why);
     if (failure.owner == "root")
         text += " (der Ordner gehört dem Administrator; nur er kann die Konfiguration hier ändern)";
     else if (!failure.owner.empty())
@@ -35,8 +37,8 @@ bool EnsureUpdateDir(UserDialogs& dialogs, std::string& updateDir) {
             return false;
         updateDir = chosen;
     }
-    if (updateDir.empty() || updateDir.back() != '/')
-        updateDir += '/';
+    if (updateDir.empty() || !IsPathSeparator(updateDir.back()))
+        updateDir += kPathSeparator;
     return true;
 }
 
@@ -83,12 +85,12 @@ AfterUpdate UpdateConfiguration(UpdateEnv& env, const std::string& updateDir,
 
 AfterUpdate EditServerFile(UpdateEnv& env, const std::string& updateDir,
                            const std::string& configName) {
-    const std::string serverFile = updateDir + "/" + configName;
+    const std::string serverFile = updateDir + kPathSeparator + configName;
     if (!env.files.FileExists(serverFile)) {
         env.dialogs.MessageBox(env.title, "Konnte Datei " + serverFile + " nicht finden!");
         return AfterUpdate::Nothing;
     }
-    RunWithParams(env.starter, updateDir + "/" + kEditorFile, configName, "Editor");
+    RunWithParams(env.starter, updateDir + kPathSeparator + kEditorFile, configName, "Editor");
     return AfterUpdate::End;
 }
 

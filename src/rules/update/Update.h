@@ -2,6 +2,7 @@
 // The update commands of the settings menu: the program and the configuration from the update
 // directory, the hand-off to the configuration editor. The decisions live here; the file system
 // is reached through UpdateFiles (the real one: update/DiskFiles.h).
+#include "ProgramNames.h"
 #include "tools/System.h"
 
 #include <cstdint>
@@ -12,16 +13,18 @@
 namespace tavorin {
 
 // File names looked for in the program and the update directory.
-inline constexpr const char* kProgramFile = "tavorin";
-inline constexpr const char* kUpdaterFile = "simpleupdate";
-inline constexpr const char* kEditorFile = "settavorin";
+inline constexpr const char* kProgramFile = "tavorin" TAVORIN_PROGRAM_SUFFIX;
+inline constexpr const char* kUpdaterFile = "simpleupdate" TAVORIN_PROGRAM_SUFFIX;
+inline constexpr const char* kEditorFile = "settavorin" TAVORIN_PROGRAM_SUFFIX;
 
 // Why a copy failed: the file or folder where it failed, the system's error number there, and
-// for a folder the user may not write to, its owner's login name.
+// for a folder the user may not write to, its owner's login name. Where the system words its
+// errors itself (Windows), `why` holds its text, and `error` is not looked at.
 struct CopyFailure {
     std::string path;
     int error = 0;
     std::string owner;
+    std::string why{};
     bool operator==(const CopyFailure&) const = default;
 };
 

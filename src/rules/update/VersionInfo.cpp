@@ -14,8 +14,8 @@ std::string VersionMessage(const VersionTexts& texts) {
            lineBreak + texts.copyright;
 }
 
-void ShowVersionInfo(UserDialogs& dialogs) {
-    dialogs.Information(VersionMessage(ProgramVersionTexts()));
+void ShowVersionInfo(UserDialogs& dialogs, const VersionTexts& texts) {
+    dialogs.Information(VersionMessage(texts));
 }
 
 } // namespace tavorin

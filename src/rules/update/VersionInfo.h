@@ -6,12 +6,6 @@
 
 namespace tavorin {
 
-struct VersionTexts {
-    std::string fileVersion;
-    std::string description;
-    std::string copyright;
-};
-
 // The texts the build compiled into the program.
 VersionTexts ProgramVersionTexts();
 
@@ -19,7 +13,8 @@ VersionTexts ProgramVersionTexts();
 // description in parentheses (also when empty), the copyright line.
 std::string VersionMessage(const VersionTexts& texts);
 
-// Shows the program's version message in the information dialog; returns once it is closed.
-void ShowVersionInfo(UserDialogs& dialogs);
+// Shows the version message of `texts` (Machine::ProgramVersion) in the information dialog;
+// returns once it is closed.
+void ShowVersionInfo(UserDialogs& dialogs, const VersionTexts& texts);
 
 } // namespace tavorin

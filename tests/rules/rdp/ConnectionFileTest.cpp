@@ -1,6 +1,7 @@
 #include "rdp/ConnectionFile.h"
 #include "rdp/QuickConnect.h"
 #include "support/TempDir.h"
+#include "tools/Path.h"
 #include "tools/Shell.h"
 
 #include <gtest/gtest.h>
@@ -130,15 +131,16 @@ TEST(ConnectionFile, ClientChoiceLastsForTheRun) {
         std::string mstscPath;
         std::vector<Start> starts;
     };
+    // The separator the system's paths take ("\" on Windows) is added where one is missing.
+    const std::string opt = std::string("/opt/rdp") + kPathSeparator;
+    const std::string bin = std::string("/usr/bin") + kPathSeparator;
     for (const Case& c : {
              Case{"/opt/rdp",
-                  {{false, "/opt/rdp/xfreerdp", "/opt/rdp/"},
-                   {false, "/opt/rdp/xfreerdp", "/opt/rdp/"}}},
+                  {{false, opt + kClientProgram, opt}, {false, opt + kClientProgram, opt}}},
              // Once the standard client was used, the run keeps the system directory.
              Case{"/opt/rdp/",
-                  {{true, "/usr/bin/xfreerdp", "/usr/bin/"},
-                   {false, "/usr/bin/xfreerdp", "/usr/bin/"}}},
-             Case{"", {{false, "/usr/bin/xfreerdp", "/usr/bin/"}}},
+                  {{true, bin + kClientProgram, bin}, {false, bin + kClientProgram, bin}}},
+             Case{"", {{false, bin + kClientProgram, bin}}},
          }) {
         std::string mstscPath = c.mstscPath;
         for (const Start& s : c.starts) {

@@ -317,5 +317,33 @@ TEST(RegFile, DeletingAKeyTakesItsSubkeysAndNothingElse) {
     EXPECT_FALSE(file.DeleteTree("R\\T\\RDPHosts"));
 }
 
+// The registry's other types travel as hex forms: each gives back its type and bytes.
+TEST(RegFile, HexFormsCarryTheRegistryTypeAndBytes) {
+    struct Case {
+        const char* data;
+        std::optional<RegHex> value;
+    };
+    for (const Case& c : {
+             Case{"hex:", RegHex{3, ""}},
+             Case{"hex:01,ff", RegHex{3, "\x01\xff"}},
+             Case{"hex(2):41,00,00,00", RegHex{2, std::string("A\0\0\0", 4)}},
+             Case{"hex(b):01,00,00,00,00,00,00,00", RegHex{11, std::string("\1\0\0\0\0\0\0\0", 8)}},
+             Case{"hex(0):", RegHex{0, ""}},
+             Case{"\"text\"", std::nullopt},
+             Case{"dword:00000001", std::nullopt},
+             Case{"hex(x):01", std::nullopt},
+             Case{"hex:1", std::nullopt},
+         }) {
+        EXPECT_EQ(HexValueOf(c.data), c.value) << c.data;
+        if (c.value) {
+            EXPECT_EQ(HexData(*c.value), c.data);
+            EXPECT_TRUE(ParseRegFile("Windows Registry Editor Version 5.00\n\n[K]\n\"v\"=" +
+                                     HexData(*c.value) + "\n")
+                            .file)
+                << c.data;
+        }
+    }
+}
+
 } // namespace
 } // namespace tavorin

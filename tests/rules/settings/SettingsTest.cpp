@@ -245,6 +245,28 @@ TEST(StoreProblem, NamesTheFileTheLineAndThatNothingIsSaved) {
     EXPECT_NE(StoreProblem(store).find("nicht lesbar: Keine Berechtigung\n"), std::string::npos);
 }
 
+// In the registry (Windows) the messages name the key, not a file.
+TEST(StoreProblem, TheRegistryIsNamedAsAKey) {
+    test::MemoryStore store;
+    store.kind = SettingsStore::Kind::RegistryKey;
+    store.failReads = true;
+    EXPECT_EQ(StoreProblem(store),
+              "Die Einstellungen im Registrierungsschlüssel "
+              "HKEY_CURRENT_USER\\Software\\Quibex\\Tavorin können nicht gelesen werden.\n"
+              "nicht lesbar: Keine Berechtigung\n\n"
+              "Bis das behoben ist, werden keine Einstellungen gespeichert.");
+    store.failReads = false;
+    store.text = kHeader + kKey + "\"nofade\"=\"1\"\n";
+    ClientSettings s;
+    try {
+        ReadClientGroup(store, "", s);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "Ungültiger Datentyp für 'nofade' im Registrierungsschlüssel "
+                               "HKEY_CURRENT_USER\\Software\\Quibex\\Tavorin");
+    }
+}
+
 TEST(LogonNames, TheDialogsProposeTheDerivedAdministratorName) {
     for (const auto& [user, admin] :
          {std::pair<std::string, std::string>{"x-user1", "user1adm"},

@@ -80,12 +80,19 @@ protected:
         fs::permissions(path, fs::perms::owner_all);
         return path;
     }
+    // Whether `path` kept the execute bit it was given. Windows keeps none (its shell opens
+    // what the program hands it, ProgramStarter::Open), so the program's own plan is not used.
+    static bool KeptExecuteBit(const std::string& path) {
+        return (fs::status(path).permissions() & fs::perms::owner_exec) != fs::perms::none;
+    }
     test::TempDir temp;
     const std::string dir = temp.path();
 };
 
 TEST_F(ShellDir, ExecutablesStartWithSplitArgumentsEverythingElseGoesToTheOpener) {
     const std::string prog = MakeScript("prog", "");
+    if (!KeptExecuteBit(prog))
+        GTEST_SKIP() << "files keep no execute bit here";
     const std::string doc = dir + "/brief.odt";
     std::ofstream(doc) << "x";
     // Shares mounted from Windows mark every file executable.
@@ -115,6 +122,8 @@ TEST_F(ShellDir, ExecutablesStartWithSplitArgumentsEverythingElseGoesToTheOpener
 
 TEST_F(ShellDir, RunWithParamsHandsThePlanToTheStarter) {
     const std::string prog = MakeScript("prog", "");
+    if (!KeptExecuteBit(prog))
+        GTEST_SKIP() << "files keep no execute bit here";
     test::RecordingStarter starter;
     RunWithParams(starter, prog, "eins \"zwei drei\" $HOME;x");
     RunFile(starter, dir);

@@ -1,5 +1,6 @@
 #include "tools/TextDecode.h"
 #include "settings/RegFile.h"
+#include "tools/Path.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +123,8 @@ TEST(TextDecode, Utf8ValidityAndWindows1252AgreeWithQt) {
     }
 
     QStringDecoder windows1252("windows-1252");
-    ASSERT_TRUE(windows1252.isValid());
+    if (!windows1252.isValid())
+        GTEST_SKIP() << "this Qt has no Windows-1252 (it decodes through ICU, and has none)";
     std::string all;
     for (int b = 0; b < 256; ++b)
         all += static_cast<char>(b);
@@ -158,7 +160,8 @@ TEST(TextDecode, FileNameIsWhatFollowsTheLastSlash) {
     EXPECT_EQ(FileNameOf("tavorin"), "tavorin");
     EXPECT_EQ(FileNameOf("daten/"), "");
     EXPECT_EQ(FileNameOf("/"), "");
-    EXPECT_EQ(FileNameOf("a\\b/c\\d.ini"), "c\\d.ini"); // a backslash is part of the name
+    // A backslash is part of a name, except on Windows, where it separates folders too.
+    EXPECT_EQ(FileNameOf("a\\b/c\\d.ini"), kPathSeparator == '/' ? "c\\d.ini" : "d.ini");
 }
 
 // A name's first bytes are no byte order mark: a set named "\xFF\xFE..." is not UTF-16.

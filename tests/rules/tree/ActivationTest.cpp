@@ -22,32 +22,29 @@ struct Recorder {
 };
 
 TEST(Activation, WhatAnEntryStartsAndWhatFollows) {
+    using Opened = test::RecordingStarter::Opened;
     struct Case {
         Tdaten entry;
-        std::vector<StartPlan> started;
+        std::vector<Opened> opened;
         std::vector<std::string> sessions;
         AfterActivation after;
     };
-    const std::string sh = "/bin/sh"; // a program: started with its split parameters
     for (const Case& c : {
-             Case{{sh, "-c \"exit 0\"", false},
-                  {{sh, {"-c", "exit 0"}}},
+             Case{{"/bin/sh", "-c \"exit 0\"", false},
+                  {{"/bin/sh", "-c \"exit 0\""}},
                   {},
                   AfterActivation::Close},
-             Case{{"/tmp", "", true}, // a folder
-                  {{"xdg-open", {"/tmp"}}},
-                  {},
-                  AfterActivation::SelectFirst},
+             Case{{"/tmp", "", true}, {{"/tmp", ""}}, {}, AfterActivation::SelectFirst},
              Case{{"", "ignored", false}, {}, {}, AfterActivation::Close},
              Case{{"?TSC", "/h:a", false}, {}, {"/h:a"}, AfterActivation::Close},
              Case{{"?tsc", "/h:b", true}, {}, {"/h:b"}, AfterActivation::SelectFirst},
              Case{{"?Tsc", "", false}, {}, {""}, AfterActivation::Close},
-             // Not a session: a file of that name, which does not exist.
-             Case{{"?TSC ", "/h:c", false}, {}, {}, AfterActivation::Close},
+             // Not a session: a file of that name, opened as any other.
+             Case{{"?TSC ", "/h:c", false}, {{"?TSC ", "/h:c"}}, {}, AfterActivation::Close},
          }) {
         Recorder r;
         EXPECT_EQ(r.Activate(&c.entry), c.after) << c.entry.Command;
-        EXPECT_EQ(r.starter.started, c.started) << c.entry.Command;
+        EXPECT_EQ(r.starter.opened, c.opened) << c.entry.Command;
         EXPECT_EQ(r.sessions, c.sessions) << c.entry.Command;
     }
 }

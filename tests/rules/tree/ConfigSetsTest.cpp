@@ -1,5 +1,6 @@
 #include "tree/ConfigSets.h"
 #include "support/TempDir.h"
+#include "tools/Path.h"
 #include "tree/TreeFile.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ std::string Dir(const test::TempDir& d) {
 TEST(DataDir, DatenDirectoryWinsOnlyWhenItIsADirectory) {
     test::TempDir withDir;
     fs::create_directory(Dir(withDir) + "daten");
-    EXPECT_EQ(ChooseDataDir(Dir(withDir)), Dir(withDir) + "daten/");
+    EXPECT_EQ(ChooseDataDir(Dir(withDir)), Dir(withDir) + "daten" + kPathSeparator);
     test::TempDir withFile;
     withFile.Write("daten", "not a directory");
     EXPECT_EQ(ChooseDataDir(Dir(withFile)), Dir(withFile));
@@ -101,8 +102,11 @@ TEST(Listing, NameOrderFoldsAsciiCaseFirst) {
     test::TempDir d;
     for (const char* name : {"b.ini", "A.ini", "a.ini", ".hidden", "C.ini"})
         d.Write(name, "");
-    EXPECT_EQ(ListDirectory(Dir(d)),
-              (std::vector<std::string>{".hidden", "A.ini", "a.ini", "b.ini", "C.ini"}));
+    std::vector<std::string> expected{".hidden", "A.ini", "a.ini", "b.ini", "C.ini"};
+    // Where names match in either case (Windows), "a.ini" was written into "A.ini".
+    if (fs::equivalent(d / "A.ini", d / "a.ini"))
+        expected.erase(expected.begin() + 2);
+    EXPECT_EQ(ListDirectory(Dir(d)), expected);
 }
 
 } // namespace

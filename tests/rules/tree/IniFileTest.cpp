@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace tavorin {
 namespace {
@@ -129,7 +128,7 @@ TEST(IniFile, MissingUnreadableOrDirectoryPathsReadAsEmpty) {
     const auto locked = dir / "locked.ini";
     std::ofstream(locked) << "[A]\nRoot=x\n";
     std::filesystem::permissions(locked, std::filesystem::perms::none);
-    if (geteuid() != 0) { // root reads it regardless
+    if (!std::ifstream(locked)) { // root reads it regardless, as does everyone on Windows
         EXPECT_EQ(IniFile::Load(locked.string()).ReadString("A", "Root", "*"), "*");
     }
     std::filesystem::permissions(locked, std::filesystem::perms::owner_all);

@@ -1,6 +1,7 @@
 // The update rules without the file system: the date stamp, the update directory, the version
 // message.
 #include "support/Fakes.h"
+#include "tools/Path.h"
 #include "update/Update.h"
 #include "update/VersionInfo.h"
 
@@ -63,14 +64,16 @@ TEST(UpdateDir, AskedForWhenEmptyAndEndsInASlash) {
         std::string after;
         bool asked;
     };
+    // The separator the system's paths take ("\\" on Windows) is added where none ends it.
+    const std::string sep(1, kPathSeparator);
     for (const Case& c : {
-             Case{"", {{true, "/srv/upd"}}, true, "/srv/upd/", true},
+             Case{"", {{true, "/srv/upd"}}, true, "/srv/upd" + sep, true},
              Case{"", {{true, "/"}}, true, "/", true},
              Case{"", {{false, ""}}, false, "", true},
-             Case{"/srv/upd", {}, true, "/srv/upd/", false},
+             Case{"/srv/upd", {}, true, "/srv/upd" + sep, false},
              Case{"/srv/upd/", {}, true, "/srv/upd/", false},
              // Not looked at: a set directory need not exist.
-             Case{"/gibt/es/nicht", {}, true, "/gibt/es/nicht/", false},
+             Case{"/gibt/es/nicht", {}, true, "/gibt/es/nicht" + sep, false},
          }) {
         test::ScriptedDialogs dialogs;
         dialogs.answers.assign(c.answers.begin(), c.answers.end());
@@ -99,9 +102,11 @@ TEST(CopyFailure, SaysWhereWhyAndWhoseTheFolderIs) {
              Case{{"/mnt/upd/tavorin.ini", ENOENT, ""}, "/mnt/upd/tavorin.ini: nicht vorhanden"},
              Case{{"/home/u/daten/tavorin.ini", ENOSPC, ""},
                   "/home/u/daten/tavorin.ini: kein Platz mehr auf dem Datenträger"},
-             Case{{"/mnt/upd/tavorin.ini", EHOSTDOWN, ""},
+             Case{{"/mnt/upd/tavorin.ini", ENETUNREACH, ""},
                   "/mnt/upd/tavorin.ini: Netzwerkverbindung unterbrochen"},
              Case{{"/x", 9999, ""}, "/x: Systemfehler 9999"},
+             Case{{"C:\\Tavorin\\daten\\", 5, "", "Zugriff verweigert"},
+                  "C:\\Tavorin\\daten\\: Zugriff verweigert"},
          })
         EXPECT_EQ(CopyFailureText(c.failure), c.text);
 }
@@ -112,7 +117,7 @@ TEST(VersionInfo, ThreeLinesWithTheBuildsTextsOrEmptyOnes) {
     EXPECT_EQ(VersionMessage({}), "Version:  \r\n()\r\n");
 
     test::ScriptedDialogs dialogs;
-    ShowVersionInfo(dialogs);
+    ShowVersionInfo(dialogs, ProgramVersionTexts());
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].kind, "information");
     EXPECT_EQ(dialogs.shown[0].text,

@@ -1,13 +1,15 @@
 #pragma once
-// What the program asks of the X server directly. Without X11 each answers as the platform
-// allows (see each function); xcb stays inside X11.cpp.
+// What the window asks of the screen and its windows directly: of the X server on Linux
+// (x11/X11.cpp, where xcb stays; without X11 each answers as said below), of the system on
+// Windows (win32/Screen.cpp, each answering as its own comment there says). `window` is the
+// window's native id (Qt's winId: the X11 window, or the HWND).
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace tavorin {
 
-// Bits per pixel of the screen (32 on the usual 24-plane X11 display).
+// Bits per pixel of the screen (32 on the usual 24-plane X11 display and on Windows).
 int ScreenColorDepth();
 
 // Makes `text` (UTF-8) the text that taskbars show for the top-level X11 window `window`, in

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Draws the Windows program icon tavorin.ico from the desktop's drawing dist/tavorin.svg, in the
+# sizes Windows asks for (16 to 256 pixels). Run after the drawing changes; the icon is kept
+# in the repository, so that a build needs neither tool.
+# Needs: librsvg2-bin (rsvg-convert), imagemagick.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+pngs=()
+for size in 16 20 24 32 40 48 64 256; do
+    rsvg-convert -w "$size" -h "$size" "$here/../tavorin.svg" -o "$tmp/$size.png"
+    pngs+=("$tmp/$size.png")
+done
+convert "${pngs[@]}" "$here/tavorin.ico"
