@@ -46,10 +46,6 @@ wait_exit() {
     fi
 }
 
-exit_code() {
-    echo "$exit_status"
-}
-
 # The visible window of process $1 (any process for "") whose caption is $2 or ends in it ($2
 # beginning with a blank), once it is shown; fails when none comes.
 window_of() {

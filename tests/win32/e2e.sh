@@ -114,7 +114,7 @@ second)
     expect_copied_text "$box" "Dieses Programm ist schon gestartet. Dies ist nicht erlaubt, deshalb beendet sich diese Instanz"
     xdotool key Return
     wait_exit "$pid" || fail "the second start did not end"
-    [ "$(exit_code)" = 0 ] || fail "the second start ended with $(exit_code)"
+    [ "$exit_status" = 0 ] || fail "the second start ended with $exit_status"
     kill -0 "$first" 2>/dev/null || fail "the first instance ended too"
     pid=$first
     close_window "$main"
