@@ -4,6 +4,10 @@
 # in the repository, so that a build needs neither tool.
 # Needs: librsvg2-bin (rsvg-convert), imagemagick.
 set -euo pipefail
+for tool in rsvg-convert:librsvg2-bin convert:imagemagick; do
+    command -v "${tool%%:*}" >/dev/null ||
+        { echo "make-icon.sh: ${tool%%:*} is missing: apt-get install ${tool#*:}" >&2; exit 1; }
+done
 here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

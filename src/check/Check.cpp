@@ -706,11 +706,15 @@ FileCheck CheckTreeFile(const std::string& shownName, const std::string& bytes, 
 }
 
 std::string ProgramDirOf(const std::string& dataDir) {
-    constexpr std::string_view kDaten = "daten/";
-    const std::string_view dir = dataDir;
-    if (dir == kDaten || dir.ends_with("/daten/"))
-        return std::string(dir.substr(0, dir.size() - kDaten.size()));
-    return dataDir;
+    constexpr std::string_view kDaten = "daten";
+    std::string_view dir = dataDir;
+    if (dir.empty() || !IsPathSeparator(dir.back()))
+        return dataDir;
+    dir.remove_suffix(1);
+    if (!dir.ends_with(kDaten))
+        return dataDir;
+    dir.remove_suffix(kDaten.size());
+    return dir.empty() || IsPathSeparator(dir.back()) ? std::string(dir) : dataDir;
 }
 
 namespace {

@@ -14,4 +14,10 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // The directory of the program file, ending in its separator, as tavorin finds its own.
 std::string ProgramDir();
 
+// The program a bare name in an entry starts, as this system finds it; "" for none. Linux:
+// the first absolute PATH entry with an executable file of that name. Windows: as the shell's
+// "open" looks: the registered application paths, the system folders, then each PATH entry,
+// with the extensions of PATHEXT tried on a name that has none.
+std::string FindProgram(const std::string& name);
+
 } // namespace tavorin::check

@@ -1,5 +1,7 @@
 #include "Program.h"
 
+#include "tools/Shell.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -13,6 +15,10 @@ std::string ProgramDir() {
     std::error_code error;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string("./") : exe.parent_path().native() + "/";
+}
+
+std::string FindProgram(const std::string& name) {
+    return FindOnPath(name);
 }
 
 } // namespace tavorin::check

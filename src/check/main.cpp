@@ -1,7 +1,6 @@
 // tavorin-check: checks configuration sets before they go out to the workstations.
 #include "Check.h"
 #include "Program.h"
-#include "tools/Shell.h"
 #include "tree/ConfigSets.h"
 
 #include <cstdio>
@@ -73,7 +72,7 @@ int main(int argc, char** argv) {
         return 3;
 
     const tavorin::check::Report report =
-        tavorin::check::CheckTargets(targets, tavorin::FindOnPath);
+        tavorin::check::CheckTargets(targets, tavorin::check::FindProgram);
     if (!quiet)
         for (const tavorin::check::Finding& f : report.findings)
             std::puts(tavorin::check::FormatFinding(f).c_str());

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # scripts/build-windows takes Qt for MinGW from QT_MINGW_PREFIX, else unpacks the archive
 # from ../shared/qt6-mingw/ beside the repository (again only when it changed), and without
-# either says so in one line and exits with 77. It runs on a copy of the scripts, with
-# recording stand-ins for cmake and the package check, so nothing is built or installed.
+# either says so in one line and exits with 77; with Qt it builds and makes the installer. It
+# runs on a copy of the scripts, with recording stand-ins for cmake, cpack and the package
+# check, so nothing is built or installed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 tmp=$(mktemp -d)
@@ -14,11 +15,15 @@ cat >"$tmp/bin/cmake" <<STUB
 #!/bin/sh
 printf '%s\n' "\$*" >>"$tmp/cmake.log"
 STUB
+cat >"$tmp/bin/cpack" <<STUB
+#!/bin/sh
+printf '%s in %s\n' "\$*" "\$PWD" >>"$tmp/cpack.log"
+STUB
 cat >"$tmp/bin/dpkg-query" <<'STUB'
 #!/bin/sh
 echo "install ok installed"
 STUB
-chmod +x "$tmp/bin/cmake" "$tmp/bin/dpkg-query"
+chmod +x "$tmp/bin/cmake" "$tmp/bin/cpack" "$tmp/bin/dpkg-query"
 export PATH="$tmp/bin:$PATH"
 fail() { echo "$*"; exit 1; }
 run() { status=0; "$repo/scripts/build-windows" "$@" >"$tmp/out" 2>&1 || status=$?; }
@@ -43,6 +48,10 @@ grep -q -- "-DCMAKE_TOOLCHAIN_FILE=$toolchain " "$tmp/cmake.log" ||
     fail "not configured with the unpacked Qt: $(cat "$tmp/cmake.log")"
 grep -q -- '-DTAVORIN_TESTS=ON' "$tmp/cmake.log" || fail "--tests did not turn the tests on"
 grep -q -- "--build $repo/build-windows" "$tmp/cmake.log" || fail "nothing built"
+grep -qx -- "-G NSIS in $repo/build-windows" "$tmp/cpack.log" || fail "no installer made"
+grep -q -- '-DTAVORIN_BENCH=OFF' "$tmp/cmake.log" || fail "the benchmark's programs built unasked"
+run --tests --bench
+grep -q -- '-DTAVORIN_BENCH=ON' "$tmp/cmake.log" || fail "--bench did not build the benchmark's programs"
 # Unpacked once: a file put into the unpacked Qt is still there at the next run...
 touch "$repo/build-windows/qt6-mingw/kept"
 run
