@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <optional>
@@ -800,7 +801,9 @@ public:
           }) {}
 
     void CheckTarget(const Target& target) {
-        const Machine machine{ProgramDirOf(target.dataDir), m_findOnPath};
+        const Machine machine{target.programDir.empty() ? ProgramDirOf(target.dataDir)
+                                                        : target.programDir,
+                              m_findOnPath};
         // One listing of the folder serves all its sets.
         if (!m_listed.contains(target.dataDir))
             m_listed.emplace(target.dataDir, ListDirectory(target.dataDir));
@@ -956,6 +959,30 @@ private:
     int m_sets = 0;
 };
 
+// The folder a data folder's link points to (the package links the program's "daten" to
+// /etc/tavorin), followed to its end; the folder itself when it is no link.
+std::string ThroughLink(const std::string& dir) {
+    namespace fs = std::filesystem;
+    if (dir.empty())
+        return dir;
+    fs::path path = std::string_view(dir).substr(0, dir.find_last_not_of('/') + 1);
+    std::error_code error;
+    for (int hop = 0; hop < 40 && fs::is_symlink(path, error); ++hop) {
+        const fs::path target = fs::read_symlink(path, error);
+        if (error)
+            break;
+        path = (target.is_absolute() ? target : path.parent_path() / target).lexically_normal();
+    }
+    std::string shown = path.native();
+    while (shown.size() > 1 && shown.ends_with('/'))
+        shown.pop_back();
+    return shown == "/" ? shown : shown + "/";
+}
+
+Target Through(const std::string& dataDir, std::vector<std::string> configNames, bool wholeDir) {
+    return Target{ThroughLink(dataDir), std::move(configNames), wholeDir, ProgramDirOf(dataDir)};
+}
+
 } // namespace
 
 std::vector<Target> ResolveTargets(const std::vector<std::string>& args,
@@ -965,28 +992,28 @@ std::vector<Target> ResolveTargets(const std::vector<std::string>& args,
     auto wholeDir = [&](const std::string& dataDir) {
         std::vector<std::string> names = SetNames(ListDirectory(dataDir));
         if (names.empty())
-            problems.push_back("keine .ini-Sätze in " + Quoted(Shown(dataDir)));
+            problems.push_back("keine .ini-Sätze in " + Quoted(Shown(ThroughLink(dataDir))));
         else
-            targets.push_back(Target{dataDir, std::move(names), true});
+            targets.push_back(Through(dataDir, std::move(names), true));
     };
     if (args.empty())
         wholeDir(defaultDataDir);
     for (const std::string& arg : args) {
         if (arg.find('/') == std::string::npos && !ConfigSetFiles(defaultDataDir, arg).empty()) {
-            targets.push_back(Target{defaultDataDir, {arg}, false});
+            targets.push_back(Through(defaultDataDir, {arg}, false));
             continue;
         }
         struct stat st {};
         if (arg.empty() || stat(arg.c_str(), &st) != 0) {
             problems.push_back(Quoted(Shown(arg)) + " nicht gefunden: weder ein Satz in " +
-                               Quoted(Shown(defaultDataDir)) + " noch eine Datei oder ein Ordner");
+                               Quoted(Shown(ThroughLink(defaultDataDir))) +
+                               " noch eine Datei oder ein Ordner");
         } else if (S_ISDIR(st.st_mode)) {
             wholeDir(ChooseDataDir(arg.ends_with('/') ? arg : arg + "/"));
         } else {
             const size_t slash = arg.rfind('/');
-            targets.push_back(Target{slash == std::string::npos ? "" : arg.substr(0, slash + 1),
-                                     {std::string(FileNameOf(arg))},
-                                     false});
+            targets.push_back(Through(slash == std::string::npos ? "" : arg.substr(0, slash + 1),
+                                      {std::string(FileNameOf(arg))}, false));
         }
     }
     return targets;
