@@ -72,14 +72,15 @@ struct EntryLine {
 };
 
 struct FileCheck {
-    std::vector<Finding> findings; // in line order
-    std::vector<EntryLine> entries;
+    std::vector<Finding> findings;    // in line order
+    std::vector<EntryLine> entries;   // only when asked for
+    std::vector<std::string> folders; // captions of the folders the launcher shows
 };
 
 // Checks one tree file given as its bytes; `withConfig` as the loader decides it (the ".ini"
 // extension). `shownName` is the file as findings name it.
 FileCheck CheckTreeFile(const std::string& shownName, const std::string& bytes, bool withConfig,
-                        const Machine& machine);
+                        const Machine& machine, bool listEntries = true);
 
 // The program folder of a data folder: the folder above "daten/", else the folder itself.
 std::string ProgramDirOf(const std::string& dataDir);

@@ -37,6 +37,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Require(Unscramble(Unscramble(entry.data.Params)) == entry.data.Params);
         }
     }
+    // The entries are those the profile functions find by their keys' names.
+    for (size_t f = 0; f < content.folders.size(); ++f) {
+        const std::string section(1, static_cast<char>('A' + f));
+        const std::vector<TreeEntry>& entries = content.folders[f].entries;
+        for (size_t n = 0;; ++n) {
+            const auto read = [&](const char* suffix) {
+                return ini.ReadString(section, std::to_string(n) + suffix, "");
+            };
+            const std::string caption = read("b");
+            if (caption.empty()) {
+                Require(entries.size() == n);
+                break;
+            }
+            Require(n < entries.size() && entries[n].caption == caption &&
+                    entries[n].data.Command == read("d"));
+            const bool scrambled = ini.ReadBool(section, std::to_string(n) + "v", false);
+            Require(entries[n].data.Params == (scrambled ? Unscramble(read("p")) : read("p")));
+            Require(entries[n].data.KeepOpen ==
+                    ini.ReadBool(section, std::to_string(n) + "dc", false));
+        }
+    }
     const size_t folders = content.folders.size();
     SortTree(content.folders);
     Require(content.folders.size() == folders);

@@ -225,14 +225,6 @@ void AddComment(RegKey& key, std::string_view line) { // `line` lies in the key'
     item.data = line;
 }
 
-// FNV-1a over the bytes folded to lower case.
-std::uint32_t FoldedHash(std::string_view name) {
-    std::uint32_t h = 2166136261u;
-    for (char c : name)
-        h = (h ^ static_cast<unsigned char>(LowerAscii(c))) * 16777619u;
-    return h;
-}
-
 bool LessFolded(std::string_view a, std::string_view b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return LowerAscii(x) < LowerAscii(y);

@@ -1,8 +1,10 @@
 #include "tree/IniFile.h"
 
 #include "tools/Error.h"
+#include "tools/FoldedIndex.h"
 #include "tools/TextDecode.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -68,7 +70,15 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view s) {
     return static_cast<std::int32_t>(value);
 }
 
+struct IniFile::Section {
+    std::vector<Key> keys; // the first is the section's own name, with no value
+    FoldedIndex index;     // finds `keys` by name
+};
+
 IniFile::IniFile() : m_text(std::make_unique<std::string>()) {}
+IniFile::~IniFile() = default;
+IniFile::IniFile(IniFile&&) noexcept = default;
+IniFile& IniFile::operator=(IniFile&&) noexcept = default;
 
 std::string IniFile::ReadBytes(const std::string& path) {
     struct stat st {};
@@ -91,42 +101,52 @@ IniFile IniFile::Load(const std::string& path) {
 IniFile IniFile::FromBytes(std::string bytes) {
     IniFile ini;
     *ini.m_text = DecodeTreeText(std::move(bytes));
+    std::vector<Section>& sections = ini.m_sections;
+    const auto sectionName = [&sections](std::uint32_t s) { return sections[s].keys[0].name; };
     Section* current = nullptr;
     ForEachIniLine(*ini.m_text, [&](const IniLine& line) {
         if (line.kind == IniLine::Kind::Section) {
             // Only the first section of a name is ever read; a later one is skipped.
-            auto [it, added] = ini.m_sections.try_emplace(line.name);
-            current = added ? &it->second : nullptr;
+            const auto at = static_cast<std::uint32_t>(sections.size());
+            current = nullptr;
+            if (ini.m_sectionIndex.Add(line.name, at, sectionName).second) {
+                current = &sections.emplace_back();
+                current->keys.push_back({line.name, {}});
+            }
         } else if (line.kind == IniLine::Kind::Value && current) {
             std::string_view value = line.value;
             if (value.size() > kMaxValueChars) // never more characters than bytes
                 value = Utf8Prefix(value, kMaxValueChars);
-            current->try_emplace(line.name, value);
+            std::vector<Key>& keys = current->keys;
+            const auto at = static_cast<std::uint32_t>(keys.size());
+            if (current->index.Add(line.name, at, [&keys](std::uint32_t k) { return keys[k].name; })
+                    .second)
+                keys.push_back({line.name, value});
         }
     });
     return ini;
 }
 
-size_t IniFile::FoldedHash::operator()(std::string_view name) const noexcept {
-    size_t h = 14695981039346656037ull; // FNV-1a
-    for (char c : name)
-        h = (h ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211ull;
-    return h;
+const IniFile::Section* IniFile::FindSection(std::string_view name) const {
+    const std::int64_t at =
+        m_sectionIndex.Find(name, [this](std::uint32_t s) { return m_sections[s].keys[0].name; });
+    return at < 0 ? nullptr : &m_sections[static_cast<size_t>(at)];
 }
 
-bool IniFile::FoldedEqual::operator()(std::string_view a, std::string_view b) const noexcept {
-    return EqualFoldingAscii(a, b);
+std::span<const IniFile::Key> IniFile::Keys(std::string_view section) const {
+    const Section* s = FindSection(section);
+    return s ? std::span<const Key>(s->keys).subspan(1) : std::span<const Key>();
 }
 
 std::optional<std::string_view> IniFile::Find(std::string_view section,
                                               std::string_view key) const {
-    auto s = m_sections.find(section);
-    if (s == m_sections.end())
+    const Section* s = FindSection(section);
+    if (!s)
         return std::nullopt;
-    auto k = s->second.find(key);
-    if (k == s->second.end())
+    const std::int64_t at = s->index.Find(key, [s](std::uint32_t k) { return s->keys[k].name; });
+    if (at < 0)
         return std::nullopt;
-    return k->second;
+    return s->keys[static_cast<size_t>(at)].value;
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,

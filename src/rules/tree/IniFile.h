@@ -3,15 +3,18 @@
 // section and key names match without regard to ASCII case; blanks around names and values are
 // ignored; a value in a pair of matching double or single quotes loses them; a value keeps at
 // most 2047 characters; the first of several equal sections or keys counts; a missing file,
-// section or key gives the caller's default, while an empty value gives empty text.
+// section or key gives the caller's default, while an empty value gives empty text. Reading
+// and every look-up take time in proportion to the text and the name, however large the file.
+#include "tools/FoldedIndex.h"
 #include "tools/TextDecode.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace tavorin {
 
@@ -90,7 +93,17 @@ class IniFile {
 public:
     static constexpr size_t kMaxValueChars = 2047;
 
+    // A key as the reader gives it: name and value trimmed, the value without a matching pair
+    // of quotes and cut to kMaxValueChars.
+    struct Key {
+        std::string_view name;
+        std::string_view value;
+    };
+
     IniFile();
+    ~IniFile();
+    IniFile(IniFile&&) noexcept;
+    IniFile& operator=(IniFile&&) noexcept;
     // Reads and parses the file; one that is missing, unreadable or not a file reads as empty.
     static IniFile Load(const std::string& path);
     // Parses file contents (raw bytes, decoded by DecodeTreeText).
@@ -103,21 +116,21 @@ public:
     std::int32_t ReadInteger(std::string_view section, std::string_view key,
                              std::int32_t def) const;
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;
+    // The file's text, decoded.
+    std::string_view Text() const { return *m_text; }
+    // The keys of the section that counts, in the order of the file, each name once with the
+    // value that counts; none for a missing section. Views into this file's text.
+    std::span<const Key> Keys(std::string_view section) const;
 
 private:
+    struct Section;
+    const Section* FindSection(std::string_view name) const;
     std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
 
-    // Names compare without regard to ASCII case, so neither the file nor a query is lowered.
-    struct FoldedHash {
-        size_t operator()(std::string_view name) const noexcept;
-    };
-    struct FoldedEqual {
-        bool operator()(std::string_view a, std::string_view b) const noexcept;
-    };
-    using Section = std::unordered_map<std::string_view, std::string_view, FoldedHash, FoldedEqual>;
     // Names and values point into the text, which never moves.
     std::unique_ptr<std::string> m_text;
-    std::unordered_map<std::string_view, Section, FoldedHash, FoldedEqual> m_sections;
+    std::vector<Section> m_sections; // the first of each name, in the order of the file
+    FoldedIndex m_sectionIndex;      // finds them by name; each has one for its keys
 };
 
 // The integer rule: "0x"/"0X" + hex digits (when longer than two characters); otherwise after
