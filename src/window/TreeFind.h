@@ -4,6 +4,7 @@
 // deleting the last letter brings the whole tree back as it was.
 #include <QLineEdit>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class QKeyEvent;
@@ -23,6 +24,9 @@ public:
     void End();
     // The tree's items were rebuilt: forgets them and the text, shows nothing.
     void Forget();
+    // Called before the first letter of a find takes the tree's rows: rows made only when
+    // their folder opens are made there.
+    void BeforeFirstLetter(std::function<void()> makeRows) { m_makeRows = std::move(makeRows); }
 
 private:
     void Find(const QString& typed);
@@ -35,6 +39,7 @@ private:
         bool expandedBefore = false;
     };
     QTreeWidget* m_tree;
+    std::function<void()> m_makeRows;
     std::vector<Folder> m_folders; // taken at the first letter after a load
     QTreeWidgetItem* m_selectedBefore = nullptr;
     int m_precisionBefore = 0;
