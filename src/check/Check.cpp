@@ -194,10 +194,15 @@ public:
         const auto [first, added] = m_index.Add(item.name, at, NameAt());
         return {m_items[first].line, added};
     }
+    // The first item of that name, or null.
+    const Item* First(std::string_view name) const {
+        const std::int64_t at = m_index.Find(name, NameAt());
+        return at < 0 ? nullptr : &m_items[static_cast<size_t>(at)];
+    }
     // The line of the first item of that name; 0 when there is none.
     int LineOf(std::string_view name) const {
-        const std::int64_t at = m_index.Find(name, NameAt());
-        return at < 0 ? 0 : m_items[static_cast<size_t>(at)].line;
+        const Item* first = First(name);
+        return first ? first->line : 0;
     }
 
 private:
@@ -463,7 +468,7 @@ private:
         }
         const int folders = static_cast<int>(m_out.folders.size());
         if (index >= 0 && index < folders) {
-            CheckShownFolder(s, *ReadTreeFolder(m_ini, index), index);
+            CheckShownFolder(s, *ReadTreeFolder(m_ini, index));
         } else if (index == folders) {
             CheckEndingSection(s, label);
         } else if (index > folders) {
@@ -516,7 +521,7 @@ private:
         AddHiddenEntryLines(s);
     }
 
-    void CheckShownFolder(const ScanSection& s, const TreeFolder& folder, int index) {
+    void CheckShownFolder(const ScanSection& s, const TreeFolder& folder) {
         const int shown = static_cast<int>(folder.entries.size());
         const std::string endKey = std::to_string(shown) + std::string(EntryKeys::caption);
         FirstLines<ScanKey> seen(s.keys);
@@ -560,13 +565,11 @@ private:
             Add(line, Severity::Error, Kind::EntryDropped,
                 "Eintrag " + std::to_string(n) + " wird nicht angezeigt: " + why +
                     (n > shown ? ", dort enden die Einträge" : ""));
-        const std::string section = FolderSection(index);
         for (int n = 0; n < shown; ++n)
-            CheckEntry(section, n, folder.entries[static_cast<size_t>(n)].data, seen);
+            CheckEntry(n, folder.entries[static_cast<size_t>(n)].data, seen);
     }
 
-    void CheckEntry(const std::string& section, int n, const Tdaten& data,
-                    const FirstLines<ScanKey>& seen) {
+    void CheckEntry(int n, const Tdaten& data, const FirstLines<ScanKey>& seen) {
         const std::string num = std::to_string(n);
         const auto key = [&num](std::string_view suffix) { return num + std::string(suffix); };
         const int captionLine = seen.LineOf(key(EntryKeys::caption));
@@ -576,7 +579,10 @@ private:
             CheckSession(data, paramsLine ? paramsLine : commandLine);
         else
             CheckCommand(data, commandLine ? commandLine : captionLine);
-        if (m_ini.ReadBool(section, key(EntryKeys::scrambled), false)) {
+        // As the loader reads the switch; looked up here, where the section's keys are found by
+        // name.
+        const ScanKey* scrambled = seen.First(key(EntryKeys::scrambled));
+        if (scrambled && ParseIniInteger(ReadValue(scrambled->value)).value_or(0) != 0) {
             const std::u32string plain = DecodeUtf8(data.Params);
             for (size_t i = 0; i < plain.size(); ++i) {
                 const char32_t c = plain[i];

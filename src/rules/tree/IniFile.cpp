@@ -1,7 +1,6 @@
 #include "tree/IniFile.h"
 
 #include "tools/Error.h"
-#include "tools/FoldedIndex.h"
 #include "tools/TextDecode.h"
 
 #include <algorithm>
@@ -71,8 +70,9 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view s) {
 }
 
 struct IniFile::Section {
-    std::vector<Key> keys; // the first is the section's own name, with no value
-    FoldedIndex index;     // finds `keys` by name
+    std::string_view name;
+    size_t begin = 0; // its keys in m_keys
+    size_t end = 0;
 };
 
 IniFile::IniFile() : m_text(std::make_unique<std::string>()) {}
@@ -101,27 +101,28 @@ IniFile IniFile::Load(const std::string& path) {
 IniFile IniFile::FromBytes(std::string bytes) {
     IniFile ini;
     *ini.m_text = DecodeTreeText(std::move(bytes));
+    const std::string_view text = *ini.m_text;
+    // Room for a key on every line at once: the pages of what stays unused are never touched.
+    ini.m_keys.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n') +
+                                           std::count(text.begin(), text.end(), '\r')) +
+                       1);
     std::vector<Section>& sections = ini.m_sections;
-    const auto sectionName = [&sections](std::uint32_t s) { return sections[s].keys[0].name; };
+    const auto sectionName = [&sections](std::uint32_t s) { return sections[s].name; };
     Section* current = nullptr;
-    ForEachIniLine(*ini.m_text, [&](const IniLine& line) {
+    ForEachIniLine(text, [&](const IniLine& line) {
         if (line.kind == IniLine::Kind::Section) {
             // Only the first section of a name is ever read; a later one is skipped.
             const auto at = static_cast<std::uint32_t>(sections.size());
             current = nullptr;
-            if (ini.m_sectionIndex.Add(line.name, at, sectionName).second) {
-                current = &sections.emplace_back();
-                current->keys.push_back({line.name, {}});
-            }
+            if (ini.m_sectionIndex.Add(line.name, at, sectionName).second)
+                current = &sections.emplace_back(
+                    Section{line.name, ini.m_keys.size(), ini.m_keys.size()});
         } else if (line.kind == IniLine::Kind::Value && current) {
             std::string_view value = line.value;
             if (value.size() > kMaxValueChars) // never more characters than bytes
                 value = Utf8Prefix(value, kMaxValueChars);
-            std::vector<Key>& keys = current->keys;
-            const auto at = static_cast<std::uint32_t>(keys.size());
-            if (current->index.Add(line.name, at, [&keys](std::uint32_t k) { return keys[k].name; })
-                    .second)
-                keys.push_back({line.name, value});
+            ini.m_keys.push_back({line.name, value});
+            current->end = ini.m_keys.size();
         }
     });
     return ini;
@@ -129,24 +130,22 @@ IniFile IniFile::FromBytes(std::string bytes) {
 
 const IniFile::Section* IniFile::FindSection(std::string_view name) const {
     const std::int64_t at =
-        m_sectionIndex.Find(name, [this](std::uint32_t s) { return m_sections[s].keys[0].name; });
+        m_sectionIndex.Find(name, [this](std::uint32_t s) { return m_sections[s].name; });
     return at < 0 ? nullptr : &m_sections[static_cast<size_t>(at)];
 }
 
 std::span<const IniFile::Key> IniFile::Keys(std::string_view section) const {
     const Section* s = FindSection(section);
-    return s ? std::span<const Key>(s->keys).subspan(1) : std::span<const Key>();
+    return s ? std::span<const Key>(m_keys).subspan(s->begin, s->end - s->begin)
+             : std::span<const Key>();
 }
 
 std::optional<std::string_view> IniFile::Find(std::string_view section,
                                               std::string_view key) const {
-    const Section* s = FindSection(section);
-    if (!s)
-        return std::nullopt;
-    const std::int64_t at = s->index.Find(key, [s](std::uint32_t k) { return s->keys[k].name; });
-    if (at < 0)
-        return std::nullopt;
-    return s->keys[static_cast<size_t>(at)].value;
+    for (const Key& k : Keys(section))
+        if (EqualFoldingAscii(k.name, key))
+            return k.value;
+    return std::nullopt;
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,

@@ -4,7 +4,8 @@
 // ignored; a value in a pair of matching double or single quotes loses them; a value keeps at
 // most 2047 characters; the first of several equal sections or keys counts; a missing file,
 // section or key gives the caller's default, while an empty value gives empty text. Reading
-// and every look-up take time in proportion to the text and the name, however large the file.
+// takes time in proportion to the text; a look-up by name, to its section (a reader of many
+// keys of a large section walks Keys once instead).
 #include "tools/FoldedIndex.h"
 #include "tools/TextDecode.h"
 
@@ -73,9 +74,10 @@ struct IniLineSpan {
 
 inline IniLineSpan FindIniLineEnd(std::string_view text, size_t pos) {
     const size_t n = text.size();
-    size_t end = text.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos)
-        end = n;
+    // A plain loop: find_first_of calls memchr once for every character of the text.
+    size_t end = pos;
+    while (end < n && text[end] != '\n' && text[end] != '\r')
+        ++end;
     return {end, end + (end + 1 < n && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1)};
 }
 
@@ -118,8 +120,8 @@ public:
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;
     // The file's text, decoded.
     std::string_view Text() const { return *m_text; }
-    // The keys of the section that counts, in the order of the file, each name once with the
-    // value that counts; none for a missing section. Views into this file's text.
+    // The keys of the section that counts, in the order of the file; of keys named alike the
+    // first counts. None for a missing section. Views into this file's text.
     std::span<const Key> Keys(std::string_view section) const;
 
 private:
@@ -129,8 +131,9 @@ private:
 
     // Names and values point into the text, which never moves.
     std::unique_ptr<std::string> m_text;
+    std::vector<Key> m_keys;         // of the sections that count, each section's together
     std::vector<Section> m_sections; // the first of each name, in the order of the file
-    FoldedIndex m_sectionIndex;      // finds them by name; each has one for its keys
+    FoldedIndex m_sectionIndex;      // finds them by name
 };
 
 // The integer rule: "0x"/"0X" + hex digits (when longer than two characters); otherwise after

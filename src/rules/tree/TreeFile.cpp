@@ -70,7 +70,9 @@ std::vector<TreeEntry> ReadEntries(std::span<const IniFile::Key> keys) {
         const auto n = static_cast<size_t>(key->n);
         if (n >= found.size())
             found.resize(n + 1);
-        found[n][SuffixAt(key->suffix)] = static_cast<std::uint32_t>(k + 1);
+        std::uint32_t& at = found[n][SuffixAt(key->suffix)];
+        if (at == 0) // the first key of a name counts
+            at = static_cast<std::uint32_t>(k + 1);
     }
     const auto value = [&](size_t n, std::string_view suffix) {
         const std::uint32_t at = found[n][SuffixAt(suffix)];
