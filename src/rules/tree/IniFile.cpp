@@ -103,9 +103,10 @@ IniFile IniFile::FromBytes(std::string bytes) {
     *ini.m_text = DecodeTreeText(std::move(bytes));
     const std::string_view text = *ini.m_text;
     // Room for a key on every line at once: the pages of what stays unused are never touched.
-    ini.m_keys.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n') +
-                                           std::count(text.begin(), text.end(), '\r')) +
-                       1);
+    size_t lines = 1;
+    for (const char c : text)
+        lines += (c == '\n') + (c == '\r');
+    ini.m_keys.reserve(lines);
     std::vector<Section>& sections = ini.m_sections;
     const auto sectionName = [&sections](std::uint32_t s) { return sections[s].name; };
     Section* current = nullptr;
