@@ -25,6 +25,17 @@ void RequireValue(const std::string& value) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace tavorin;
     const IniFile ini = IniFile::FromBytes(std::string(reinterpret_cast<const char*>(data), size));
+    // The reader's lines are those FindIniLineEnd gives, by which the check counts lines.
+    const std::string_view text = ini.Text();
+    size_t pos = 0;
+    ForEachIniLine(text, [&](const IniLine& line) {
+        const IniLineSpan span = FindIniLineEnd(text, pos);
+        const IniLine expected = ParseIniLine(text.substr(pos, span.end - pos));
+        Require(line.kind == expected.kind && line.name == expected.name &&
+                line.value == expected.value);
+        pos = span.next;
+    });
+    Require(pos >= text.size());
     TreeFileContent content = ReadTreeFile(ini, true);
     for (const TreeFolder& folder : content.folders) {
         RequireValue(folder.caption);

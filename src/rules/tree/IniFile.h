@@ -9,7 +9,9 @@
 #include "tools/FoldedIndex.h"
 #include "tools/TextDecode.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -82,12 +84,25 @@ inline IniLineSpan FindIniLineEnd(std::string_view text, size_t pos) {
 }
 
 // Calls `f(const IniLine&)` for every line of decoded text, in order, blank ones included, so
-// that the n-th call is line n.
+// that the n-th call is line n. The lines end as FindIniLineEnd says; the next LF and the next
+// CR are each looked for with memchr, many times faster than a loop over every character, and
+// again only once passed, so a file of lone CRs is not searched to its end on every line.
 template <class F> void ForEachIniLine(std::string_view text, F&& f) {
-    for (size_t pos = 0; pos < text.size();) {
-        const IniLineSpan line = FindIniLineEnd(text, pos);
-        f(ParseIniLine(text.substr(pos, line.end - pos)));
-        pos = line.next;
+    const size_t n = text.size();
+    const auto next = [text, n](char c, size_t from) {
+        const void* at = std::memchr(text.data() + from, c, n - from);
+        return at ? static_cast<size_t>(static_cast<const char*>(at) - text.data()) : n;
+    };
+    size_t lf = next('\n', 0);
+    size_t cr = next('\r', 0);
+    for (size_t pos = 0; pos < n;) {
+        if (lf < pos)
+            lf = next('\n', pos);
+        if (cr < pos)
+            cr = next('\r', pos);
+        const size_t end = std::min(lf, cr);
+        f(ParseIniLine(text.substr(pos, end - pos)));
+        pos = end + (end + 1 < n && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
     }
 }
 

@@ -90,10 +90,13 @@ inline std::optional<EntryKey> ParseEntryKey(std::string_view key) {
     if (digits == 0 || (digits > 1 && key[0] == '0'))
         return std::nullopt;
     const std::string_view rest = key.substr(digits);
+    if (rest.empty())
+        return std::nullopt;
+    const char first = static_cast<char>(rest[0] | 0x20); // the suffixes are letters
     for (const std::string_view suffix : kEntrySuffixes) {
-        if (rest.size() != suffix.size())
+        if (rest.size() != suffix.size() || first != suffix[0])
             continue;
-        size_t i = 0;
+        size_t i = 1;
         while (i < rest.size() && (rest[i] | 0x20) == suffix[i])
             ++i;
         if (i == rest.size())
