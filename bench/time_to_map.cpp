@@ -1,5 +1,6 @@
 // Starts a command and prints the milliseconds until its first top-level window is mapped,
-// then ends it. Usage: time_to_map [--timeout SECONDS] command [args...]
+// then ends it. Usage: time_to_map [--timeout SECONDS] [--peak] command [args...]
+// With --peak it prints the program's peak resident memory until then (VmHWM, KiB) as well.
 //
 // Works with and without a window manager: every window created on the root is watched
 // itself, so its MapNotify arrives even after a window manager has reparented it into a frame.
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <poll.h>
@@ -37,6 +39,15 @@ long WindowPid(xcb_connection_t* conn, xcb_window_t window, xcb_atom_t pidAtom) 
     return static_cast<long>(value);
 }
 
+// The highest resident set size of a running process so far, in KiB; -1 when unknown.
+long PeakKib(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:"))
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
 void Stop(pid_t child) {
     kill(child, SIGTERM);
     for (int i = 0; i < 200; ++i) {
@@ -53,12 +64,20 @@ void Stop(pid_t child) {
 int main(int argc, char** argv) {
     int arg = 1;
     double timeoutSeconds = 30;
-    if (arg + 1 < argc && std::strcmp(argv[arg], "--timeout") == 0) {
-        timeoutSeconds = std::atof(argv[arg + 1]);
-        arg += 2;
+    bool peak = false;
+    for (;;) {
+        if (arg + 1 < argc && std::strcmp(argv[arg], "--timeout") == 0) {
+            timeoutSeconds = std::atof(argv[arg + 1]);
+            arg += 2;
+        } else if (arg < argc && std::strcmp(argv[arg], "--peak") == 0) {
+            peak = true;
+            ++arg;
+        } else {
+            break;
+        }
     }
     if (arg >= argc) {
-        std::fprintf(stderr, "usage: time_to_map [--timeout SECONDS] command [args...]\n");
+        std::fprintf(stderr, "usage: time_to_map [--timeout SECONDS] [--peak] command [args...]\n");
         return 2;
     }
 
@@ -139,8 +158,12 @@ int main(int argc, char** argv) {
                 if (!done)
                     continue;
                 const double ms = std::chrono::duration<double, std::milli>(mapped - start).count();
+                const long kib = peak ? PeakKib(child) : 0;
                 Stop(child);
-                std::printf("%.2f\n", ms);
+                if (peak)
+                    std::printf("%.2f %ld\n", ms, kib);
+                else
+                    std::printf("%.2f\n", ms);
                 xcb_disconnect(conn);
                 return 0;
             }

@@ -2,6 +2,7 @@
 
 #include "rdp/SessionOptions.h"
 #include "tools/Error.h"
+#include "tools/FoldedIndex.h"
 #include "tools/Path.h"
 #include "tools/Shell.h"
 #include "tools/TextDecode.h"
@@ -15,7 +16,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <optional>
@@ -23,6 +23,7 @@
 #include <string_view>
 #include <system_error>
 #include <tuple>
+#include <unordered_map>
 
 namespace tavorin::check {
 
@@ -128,24 +129,6 @@ std::string FolderSection(int index) {
     return std::string(1, static_cast<char>('A' + index));
 }
 
-// An entry's key: its number without leading zeros, then "b", "d", "p", "v" or "dc".
-struct EntryKey {
-    int n = 0;
-    std::string suffix; // lower case
-};
-
-std::optional<EntryKey> ParseEntryKey(std::string_view key) {
-    size_t digits = 0;
-    while (digits < key.size() && key[digits] >= '0' && key[digits] <= '9')
-        ++digits;
-    if (digits == 0 || digits > 9 || (digits > 1 && key[0] == '0'))
-        return std::nullopt;
-    const std::string suffix = LowerAscii(key.substr(digits));
-    if (std::find(kEntrySuffixes.begin(), kEntrySuffixes.end(), suffix) == kEntrySuffixes.end())
-        return std::nullopt;
-    return EntryKey{std::stoi(std::string(key.substr(0, digits))), suffix};
-}
-
 // The keys a folder section can hold, for suggestions: those of the entry number the key
 // carries, if any.
 std::vector<std::string> FolderKeysLike(std::string_view key) {
@@ -196,21 +179,58 @@ struct ScanSection {
     std::vector<int> ignoredLines; // neither a section, a value nor a comment
 };
 
+// The line each name of a list of keys or sections first stands on, without regard to ASCII
+// case.
+template <class Item> class FirstLines {
+public:
+    explicit FirstLines(const std::vector<Item>& items) : m_items(items) {
+        m_index.Reserve(items.size());
+    }
+    // Takes in `item`, one of the list's: the line of the first of its name, and whether that
+    // is this one.
+    std::pair<int, bool> Add(const Item& item) {
+        const auto at = static_cast<std::uint32_t>(&item - m_items.data());
+        const auto [first, added] = m_index.Add(item.name, at, NameAt());
+        return {m_items[first].line, added};
+    }
+    // The first item of that name, or null.
+    const Item* First(std::string_view name) const {
+        const std::int64_t at = m_index.Find(name, NameAt());
+        return at < 0 ? nullptr : &m_items[static_cast<size_t>(at)];
+    }
+    // The line of the first item of that name; 0 when there is none.
+    int LineOf(std::string_view name) const {
+        const Item* first = First(name);
+        return first ? first->line : 0;
+    }
+
+private:
+    auto NameAt() const {
+        return [this](std::uint32_t at) { return m_items[at].name; };
+    }
+    const std::vector<Item>& m_items;
+    FoldedIndex m_index;
+};
+
 class FileChecker {
 public:
     FileChecker(const std::string& shownName, const std::string& bytes, bool withConfig,
-                const Machine& machine)
-        : m_name(shownName), m_bytes(bytes), m_withConfig(withConfig), m_machine(machine) {}
+                const Machine& machine, bool listEntries)
+        : m_name(shownName), m_bytes(bytes), m_withConfig(withConfig), m_machine(machine),
+          m_listEntries(listEntries) {}
 
     FileCheck Run() {
-        m_text = DecodeTreeText(m_bytes);
+        m_ini = IniFile::FromBytes(m_bytes);
+        // The folders as the loader shows them; each one's entries are read when it is checked.
+        while (const std::optional<TreeFolder> folder =
+                   ReadTreeFolder(m_ini, static_cast<int>(m_out.folders.size()), false))
+            m_out.folders.push_back(folder->caption);
+        m_text = m_ini.Text();
         if (CheckNotText())
             return Done();
         CheckEncoding();
         CheckLineEnds();
         Scan();
-        m_ini = IniFile::FromBytes(m_bytes);
-        m_content = ReadTreeFile(m_ini, m_withConfig);
         for (const int line : m_preamble)
             Add(line, Severity::Warning, Kind::IgnoredLine,
                 "Zeile vor dem ersten Abschnitt wird nicht gelesen");
@@ -341,15 +361,16 @@ private:
 
     void Scan() {
         int line = 0;
-        std::map<std::string, int> first; // folded section name -> its first line
+        FirstLines<ScanSection> first(m_sections);
         ForEachIniLine(m_text, [&](const IniLine& l) {
             ++line;
             switch (l.kind) {
             case IniLine::Kind::Blank:
                 return;
             case IniLine::Kind::Section: {
-                const auto [it, added] = first.try_emplace(LowerAscii(l.name), line);
-                m_sections.push_back(ScanSection{line, l.name, added ? 0 : it->second, {}, {}});
+                m_sections.push_back(ScanSection{line, l.name, 0, {}, {}});
+                const auto [firstLine, added] = first.Add(m_sections.back());
+                m_sections.back().firstLine = added ? 0 : firstLine;
                 return;
             }
             case IniLine::Kind::Value:
@@ -405,17 +426,17 @@ private:
     }
 
     // Marks later keys of the same name; true for the first one.
-    bool FirstOfName(const ScanKey& k, std::map<std::string, int>& seen) {
-        const auto [it, added] = seen.try_emplace(LowerAscii(k.name), k.line);
+    bool FirstOfName(const ScanKey& k, FirstLines<ScanKey>& seen) {
+        const auto [firstLine, added] = seen.Add(k);
         if (!added)
             Add(k.line, Severity::Error, Kind::DuplicateKey,
                 "der Schlüssel " + Quoted(k.name) + " steht schon in Zeile " +
-                    std::to_string(it->second) + ": diese Zeile wird ignoriert");
+                    std::to_string(firstLine) + ": diese Zeile wird ignoriert");
         return added;
     }
 
     void AddEntryLine(const ScanKey& k, bool shown) {
-        if (!k.value.empty())
+        if (m_listEntries && !k.value.empty())
             m_out.entries.push_back(
                 EntryLine{k.line, m_folder, std::string(ReadValue(k.value)), shown});
     }
@@ -444,9 +465,9 @@ private:
                 AddHiddenEntryLines(s);
             return;
         }
-        const int folders = static_cast<int>(m_content.folders.size());
+        const int folders = static_cast<int>(m_out.folders.size());
         if (index >= 0 && index < folders) {
-            CheckShownFolder(s, m_content.folders[static_cast<size_t>(index)], index);
+            CheckShownFolder(s, *ReadTreeFolder(m_ini, index));
         } else if (index == folders) {
             CheckEndingSection(s, label);
         } else if (index > folders) {
@@ -469,10 +490,9 @@ private:
 
     // Why the folder after the last one shown is not read.
     std::string WhyFoldersEnd() const {
-        const std::string label =
-            "[" + FolderSection(static_cast<int>(m_content.folders.size())) + "]";
+        const std::string label = "[" + FolderSection(static_cast<int>(m_out.folders.size())) + "]";
         for (const ScanSection& s : m_sections)
-            if (!s.firstLine && FolderIndex(s.name) == static_cast<int>(m_content.folders.size()))
+            if (!s.firstLine && FolderIndex(s.name) == static_cast<int>(m_out.folders.size()))
                 return FirstValue(s, kRootKey) ? label + " hat Root=*"
                                                : label + " hat keinen Schlüssel Root";
         return "Abschnitt " + label + " fehlt";
@@ -490,7 +510,7 @@ private:
                     (hasRoot ? "Root=* beendet die Ordner" : "er hat keinen Schlüssel Root") +
                     ", mit ihm enden die Ordner");
         // A misspelt "Root" is the likely cause.
-        std::map<std::string, int> seen;
+        FirstLines<ScanKey> seen(s.keys);
         for (const ScanKey& k : s.keys)
             if (FirstOfName(k, seen) && !EqualFoldingAscii(k.name, kRootKey) &&
                 !EqualFoldingAscii(k.name, kExpandKey) && !ParseEntryKey(k.name))
@@ -500,10 +520,10 @@ private:
         AddHiddenEntryLines(s);
     }
 
-    void CheckShownFolder(const ScanSection& s, const TreeFolder& folder, int index) {
+    void CheckShownFolder(const ScanSection& s, const TreeFolder& folder) {
         const int shown = static_cast<int>(folder.entries.size());
         const std::string endKey = std::to_string(shown) + std::string(EntryKeys::caption);
-        std::map<std::string, int> seen;
+        FirstLines<ScanKey> seen(s.keys);
         std::map<int, int> dropped; // entry number -> its first line
         for (const ScanKey& k : s.keys) {
             if (!FirstOfName(k, seen)) {
@@ -544,28 +564,24 @@ private:
             Add(line, Severity::Error, Kind::EntryDropped,
                 "Eintrag " + std::to_string(n) + " wird nicht angezeigt: " + why +
                     (n > shown ? ", dort enden die Einträge" : ""));
-        const std::string section = FolderSection(index);
         for (int n = 0; n < shown; ++n)
-            CheckEntry(section, n, folder.entries[static_cast<size_t>(n)].data, seen);
+            CheckEntry(n, folder.entries[static_cast<size_t>(n)].data, seen);
     }
 
-    static int LineOf(const std::map<std::string, int>& seen, const std::string& key) {
-        const auto it = seen.find(key);
-        return it == seen.end() ? 0 : it->second;
-    }
-
-    void CheckEntry(const std::string& section, int n, const Tdaten& data,
-                    const std::map<std::string, int>& seen) {
+    void CheckEntry(int n, const Tdaten& data, const FirstLines<ScanKey>& seen) {
         const std::string num = std::to_string(n);
         const auto key = [&num](std::string_view suffix) { return num + std::string(suffix); };
-        const int captionLine = LineOf(seen, key(EntryKeys::caption));
-        const int commandLine = LineOf(seen, key(EntryKeys::command));
-        const int paramsLine = LineOf(seen, key(EntryKeys::params));
+        const int captionLine = seen.LineOf(key(EntryKeys::caption));
+        const int commandLine = seen.LineOf(key(EntryKeys::command));
+        const int paramsLine = seen.LineOf(key(EntryKeys::params));
         if (IsRdpCommand(data.Command))
             CheckSession(data, paramsLine ? paramsLine : commandLine);
         else
             CheckCommand(data, commandLine ? commandLine : captionLine);
-        if (m_ini.ReadBool(section, key(EntryKeys::scrambled), false)) {
+        // As the loader reads the switch; looked up here, where the section's keys are found by
+        // name.
+        const ScanKey* scrambled = seen.First(key(EntryKeys::scrambled));
+        if (scrambled && ParseIniInteger(ReadValue(scrambled->value)).value_or(0) != 0) {
             const std::u32string plain = DecodeUtf8(data.Params);
             for (size_t i = 0; i < plain.size(); ++i) {
                 const char32_t c = plain[i];
@@ -635,29 +651,44 @@ private:
                     Quoted(Trim(tokens[kMaxSessionTokens])) + " wird alles ignoriert");
     }
 
+    // A large set names the same few programs thousands of times: each is looked for once.
     void CheckCommand(const Tdaten& data, int line) {
-        const std::string& file = data.Command;
+        auto [it, added] = m_commands.try_emplace(data.Command);
+        if (added)
+            it->second = CommandProblem(data.Command);
+        if (const std::optional<Problem>& p = it->second)
+            Add(line, p->severity, p->kind, p->text);
+    }
+
+    struct Problem {
+        Severity severity;
+        Kind kind;
+        std::string text;
+    };
+
+    // Whether and why a command does not start here; the parameters play no part in that.
+    std::optional<Problem> CommandProblem(const std::string& file) const {
         if (file.empty() || IsUrl(file))
-            return;
+            return std::nullopt;
         const bool isPath = LastSeparator(file) != std::string::npos;
         const bool fromRoot = FsPath(file).has_root_path();
         const std::string resolved = isPath && !fromRoot ? m_machine.programDir + file : file;
-        const std::optional<StartPlan> plan = PlanOpen(resolved, data.Params, m_machine.findOnPath);
+        const std::optional<StartPlan> plan = PlanOpen(resolved, {}, m_machine.findOnPath);
         if (plan && plan->program != "xdg-open")
-            return; // starts as a program
+            return std::nullopt; // starts as a program
         if (isPath) {
-            if (!Exists(resolved))
-                Add(line, Severity::Warning, Kind::FileNotFound,
-                    Quoted(file) + " nicht gefunden" +
-                        (!fromRoot ? " (relativ zum Programmordner gesucht)" : "") +
-                        ": fehlt es auch auf den Arbeitsplätzen, öffnet der Eintrag nichts");
-            return;
+            if (Exists(resolved))
+                return std::nullopt;
+            return Problem{Severity::Warning, Kind::FileNotFound,
+                           Quoted(file) + " nicht gefunden" +
+                               (!fromRoot ? " (relativ zum Programmordner gesucht)" : "") +
+                               ": fehlt es auch auf den Arbeitsplätzen, öffnet der Eintrag nichts"};
         }
         if (Exists(m_machine.programDir + file))
-            return; // a document beside the program
-        Add(line, Severity::Error, Kind::ProgramNotFound,
-            "Programm " + Quoted(file) +
-                " nicht gefunden: weder im PATH noch als Datei im Programmordner");
+            return std::nullopt; // a document beside the program
+        return Problem{Severity::Error, Kind::ProgramNotFound,
+                       "Programm " + Quoted(file) +
+                           " nicht gefunden: weder im PATH noch als Datei im Programmordner"};
     }
 
     void CheckConfig(const ScanSection& s) {
@@ -665,7 +696,7 @@ private:
         std::vector<std::string> names;
         for (const ConfigKey& k : keys)
             names.push_back(std::string(k.name));
-        std::map<std::string, int> seen;
+        FirstLines<ScanKey> seen(s.keys);
         for (const ScanKey& k : s.keys) {
             if (!FirstOfName(k, seen))
                 continue;
@@ -688,21 +719,22 @@ private:
     const std::string& m_bytes;
     const bool m_withConfig;
     const Machine& m_machine;
+    const bool m_listEntries;
     const TreeEncoding m_encoding = TreeEncodingOf(m_bytes);
-    std::string m_text; // decoded; the scan's views point into it
+    std::string_view m_text; // decoded, as the reader has it; the scan's views point into it
     std::vector<int> m_preamble;
     std::vector<ScanSection> m_sections;
     IniFile m_ini;
-    TreeFileContent m_content;
     std::string m_folder; // Root of the section being checked
+    std::unordered_map<std::string, std::optional<Problem>> m_commands;
     FileCheck m_out;
 };
 
 } // namespace
 
 FileCheck CheckTreeFile(const std::string& shownName, const std::string& bytes, bool withConfig,
-                        const Machine& machine) {
-    return FileChecker(shownName, bytes, withConfig, machine).Run();
+                        const Machine& machine, bool listEntries) {
+    return FileChecker(shownName, bytes, withConfig, machine, listEntries).Run();
 }
 
 std::string ProgramDirOf(const std::string& dataDir) {
@@ -806,7 +838,9 @@ public:
           }) {}
 
     void CheckTarget(const Target& target) {
-        const Machine machine{ProgramDirOf(target.dataDir), m_findOnPath};
+        const Machine machine{target.programDir.empty() ? ProgramDirOf(target.dataDir)
+                                                        : target.programDir,
+                              m_findOnPath};
         // One listing of the folder serves all its sets.
         if (!m_listed.contains(target.dataDir))
             m_listed.emplace(target.dataDir, ListDirectory(target.dataDir));
@@ -816,14 +850,53 @@ public:
     }
 
     Report Finish() {
-        std::stable_sort(m_findings.begin(), m_findings.end(),
-                         [&](const Finding& a, const Finding& b) {
-                             return std::tie(m_fileOrder[a.file], a.line) <
-                                    std::tie(m_fileOrder[b.file], b.line);
-                         });
+        // By file, in the order the files came up, then by line, and otherwise as they came:
+        // sorted as numbers and put in place by moves, so a million findings cost no copies.
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> order(m_findings.size());
+        for (size_t i = 0; i < m_findings.size(); ++i) {
+            const Finding& f = m_findings[i];
+            const auto file = static_cast<std::uint64_t>(m_fileOrder.at(f.file));
+            order[i] = {file << 32 | static_cast<std::uint32_t>(f.line),
+                        static_cast<std::uint32_t>(i)};
+        }
+        std::sort(order.begin(), order.end());
+        for (size_t i = 0; i < order.size(); ++i) {
+            // The finding that belongs at i moves there, along the cycle it starts.
+            if (order[i].second == i)
+                continue;
+            Finding first = std::move(m_findings[i]);
+            size_t at = i;
+            while (order[at].second != i) {
+                const size_t from = order[at].second;
+                m_findings[at] = std::move(m_findings[from]);
+                order[at].second = static_cast<std::uint32_t>(at);
+                at = from;
+            }
+            m_findings[at] = std::move(first);
+            order[at].second = static_cast<std::uint32_t>(at);
+        }
+        // A finding said twice (of a file in two sets, or twice on one line) is kept once, the
+        // first time. Alike ones are of one file and line, so they now stand together.
+        size_t kept = 0;
+        size_t group = 0; // where the kept findings of the file and line at hand begin
+        for (Finding& f : m_findings) {
+            if (kept > group &&
+                (f.line != m_findings[group].line || f.file != m_findings[group].file))
+                group = kept;
+            const auto alike = [&f](const Finding& k) {
+                return k.severity == f.severity && k.text == f.text;
+            };
+            if (std::any_of(m_findings.begin() + static_cast<std::ptrdiff_t>(group),
+                            m_findings.begin() + static_cast<std::ptrdiff_t>(kept), alike))
+                continue;
+            if (&m_findings[kept] != &f)
+                m_findings[kept] = std::move(f);
+            ++kept;
+        }
+        m_findings.erase(m_findings.begin() + static_cast<std::ptrdiff_t>(kept), m_findings.end());
         Report r;
         r.sets = m_sets;
-        r.files = static_cast<int>(m_checked.size());
+        r.files = static_cast<int>(m_files.size());
         for (const Finding& f : m_findings)
             (f.severity == Severity::Error ? r.errors : r.warnings)++;
         r.findings = std::move(m_findings);
@@ -831,10 +904,9 @@ public:
     }
 
 private:
-    void Add(const Finding& f) {
+    void Add(Finding f) {
         m_fileOrder.try_emplace(f.file, static_cast<int>(m_fileOrder.size()));
-        if (m_seen.insert(FormatFinding(f)).second)
-            m_findings.push_back(f);
+        m_findings.push_back(std::move(f));
     }
 
     void CheckSet(const std::string& dataDir, const std::string& configName,
@@ -854,20 +926,24 @@ private:
         bool anyFolder = false;
         bool anyUnreadable = false; // then its folders are unknown, and that is said already
         for (const std::string& path : files) {
-            std::string problem;
-            const std::string bytes = ReadSetFile(path, problem);
-            if (!problem.empty()) {
-                Add(Finding{path, 1, Severity::Error, Kind::Unreadable, problem});
+            // Each file is read and checked once, also when it belongs to several sets.
+            const auto [it, first] = m_files.try_emplace(path);
+            FileRead& read = it->second;
+            std::string bytes;
+            if (first)
+                bytes = ReadSetFile(path, read.problem);
+            if (!read.problem.empty()) {
+                Add(Finding{path, 1, Severity::Error, Kind::Unreadable, read.problem});
                 anyUnreadable = true;
             }
-            anyFolder =
-                anyFolder || !ReadTreeFile(IniFile::FromBytes(bytes), false).folders.empty();
-            if (!m_checked.insert(path).second)
-                continue;
-            m_fileOrder.try_emplace(path, static_cast<int>(m_fileOrder.size()));
-            const FileCheck file = CheckTreeFile(path, bytes, HasIniExtension(path), machine);
-            for (const Finding& f : file.findings)
-                Add(f);
+            if (first) {
+                m_fileOrder.try_emplace(path, static_cast<int>(m_fileOrder.size()));
+                FileCheck file = CheckTreeFile(path, bytes, HasIniExtension(path), machine, false);
+                read.folders = std::move(file.folders);
+                for (Finding& f : file.findings)
+                    Add(std::move(f));
+            }
+            anyFolder = anyFolder || !read.folders.empty();
         }
         if (!anyFolder && !anyUnreadable && !files.empty())
             Add(Finding{mainPath.empty() ? files.front() : mainPath, 1, Severity::Error,
@@ -883,8 +959,8 @@ private:
                           const std::string& configName) {
         std::set<std::string> mainFolders;
         if (!mainPath.empty())
-            for (const TreeFolder& folder : LoadTreeFile(mainPath).folders)
-                mainFolders.insert(folder.caption);
+            mainFolders.insert(m_files.at(mainPath).folders.begin(),
+                               m_files.at(mainPath).folders.end());
         const std::string setName = Quoted(Shown(configName));
         for (const std::string& path : files) {
             if (path == mainPath)
@@ -899,10 +975,10 @@ private:
                 continue;
             }
             std::vector<std::string> twice;
-            for (const TreeFolder& folder : LoadTreeFile(path).folders)
-                if (mainFolders.contains(folder.caption) &&
-                    std::find(twice.begin(), twice.end(), folder.caption) == twice.end())
-                    twice.push_back(folder.caption);
+            for (const std::string& folder : m_files.at(path).folders)
+                if (mainFolders.contains(folder) &&
+                    std::find(twice.begin(), twice.end(), folder) == twice.end())
+                    twice.push_back(folder);
             const bool backup = LooksLikeBackup(name, FileNameOf(mainPath));
             if (!backup && twice.empty())
                 continue; // a file meant to add folders to the set
@@ -955,12 +1031,43 @@ private:
     std::map<std::string, std::string> m_found;
     std::map<std::string, std::vector<std::string>> m_listed; // folder -> its names
     const std::function<std::string(const std::string&)> m_findOnPath;
+    // What reading a file gave: why the launcher cannot read it, and its folders' captions.
+    struct FileRead {
+        std::string problem;
+        std::vector<std::string> folders;
+    };
+    std::map<std::string, FileRead> m_files;
     std::vector<Finding> m_findings;
-    std::set<std::string> m_seen;
-    std::set<std::string> m_checked;
     std::map<std::string, int> m_fileOrder;
     int m_sets = 0;
 };
+
+// The folder a data folder's link points to (the package links the program's "daten" to
+// /etc/tavorin), followed to its end; the folder itself when it is no link.
+std::string ThroughLink(const std::string& dir) {
+    namespace fs = std::filesystem;
+    if (dir.empty())
+        return dir;
+    size_t end = dir.size();
+    while (end > 1 && IsPathSeparator(dir[end - 1]))
+        --end;
+    fs::path path = FsPath(dir.substr(0, end));
+    std::error_code error;
+    for (int hop = 0; hop < 40 && fs::is_symlink(path, error); ++hop) {
+        const fs::path target = fs::read_symlink(path, error);
+        if (error)
+            break;
+        path = (target.is_absolute() ? target : path.parent_path() / target).lexically_normal();
+    }
+    std::string shown = PathText(path);
+    while (shown.size() > 1 && IsPathSeparator(shown.back()))
+        shown.pop_back();
+    return shown.size() == 1 && IsPathSeparator(shown[0]) ? shown : shown + kPathSeparator;
+}
+
+Target Through(const std::string& dataDir, std::vector<std::string> configNames, bool wholeDir) {
+    return Target{ThroughLink(dataDir), std::move(configNames), wholeDir, ProgramDirOf(dataDir)};
+}
 
 } // namespace
 
@@ -971,16 +1078,16 @@ std::vector<Target> ResolveTargets(const std::vector<std::string>& args,
     auto wholeDir = [&](const std::string& dataDir) {
         std::vector<std::string> names = SetNames(ListDirectory(dataDir));
         if (names.empty())
-            problems.push_back("keine .ini-Sätze in " + Quoted(Shown(dataDir)));
+            problems.push_back("keine .ini-Sätze in " + Quoted(Shown(ThroughLink(dataDir))));
         else
-            targets.push_back(Target{dataDir, std::move(names), true});
+            targets.push_back(Through(dataDir, std::move(names), true));
     };
     if (args.empty())
         wholeDir(defaultDataDir);
     for (const std::string& arg : args) {
         if (LastSeparator(arg) == std::string::npos &&
             !ConfigSetFiles(defaultDataDir, arg).empty()) {
-            targets.push_back(Target{defaultDataDir, {arg}, false});
+            targets.push_back(Through(defaultDataDir, {arg}, false));
             continue;
         }
         std::error_code error;
@@ -989,14 +1096,14 @@ std::vector<Target> ResolveTargets(const std::vector<std::string>& args,
                         : std::filesystem::status(FsPath(arg), error);
         if (arg.empty() || error || !std::filesystem::exists(status)) {
             problems.push_back(Quoted(Shown(arg)) + " nicht gefunden: weder ein Satz in " +
-                               Quoted(Shown(defaultDataDir)) + " noch eine Datei oder ein Ordner");
+                               Quoted(Shown(ThroughLink(defaultDataDir))) +
+                               " noch eine Datei oder ein Ordner");
         } else if (std::filesystem::is_directory(status)) {
             wholeDir(ChooseDataDir(IsPathSeparator(arg.back()) ? arg : arg + kPathSeparator));
         } else {
             const size_t slash = LastSeparator(arg);
-            targets.push_back(Target{slash == std::string::npos ? "" : arg.substr(0, slash + 1),
-                                     {std::string(FileNameOf(arg))},
-                                     false});
+            targets.push_back(Through(slash == std::string::npos ? "" : arg.substr(0, slash + 1),
+                                      {std::string(FileNameOf(arg))}, false));
         }
     }
     return targets;

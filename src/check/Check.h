@@ -72,14 +72,15 @@ struct EntryLine {
 };
 
 struct FileCheck {
-    std::vector<Finding> findings; // in line order
-    std::vector<EntryLine> entries;
+    std::vector<Finding> findings;    // in line order
+    std::vector<EntryLine> entries;   // only when asked for
+    std::vector<std::string> folders; // captions of the folders the launcher shows
 };
 
 // Checks one tree file given as its bytes; `withConfig` as the loader decides it (the ".ini"
 // extension). `shownName` is the file as findings name it.
 FileCheck CheckTreeFile(const std::string& shownName, const std::string& bytes, bool withConfig,
-                        const Machine& machine);
+                        const Machine& machine, bool listEntries = true);
 
 // The program folder of a data folder: the folder above "daten/", else the folder itself.
 std::string ProgramDirOf(const std::string& dataDir);
@@ -90,12 +91,16 @@ struct Target {
     std::string dataDir; // ends in "/", or "" for the current folder
     std::vector<std::string> configNames;
     bool wholeDir = false;
+    // Where relative commands count from; empty: ProgramDirOf(dataDir). Differs when the data
+    // folder was reached through a link.
+    std::string programDir = {};
 };
 
 // Turns the command line's set arguments into targets: a set name in `defaultDataDir`, a path
 // to a file (the set it names) or to a folder (its sets; a program folder with "daten/" too).
 // No argument: every set of `defaultDataDir`. What cannot be checked (a name that names nothing,
-// a folder without sets) is said in German in `problems`.
+// a folder without sets) is said in German in `problems`. A data folder that is a symbolic link
+// is named by the folder it points to, where its files are edited.
 std::vector<Target> ResolveTargets(const std::vector<std::string>& args,
                                    const std::string& defaultDataDir,
                                    std::vector<std::string>& problems);

@@ -55,13 +55,32 @@ QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// An entry's item carries its record; a folder's item is a plain one.
+// An entry's item carries its record and shows its caption from there, so a set of a million
+// entries keeps each caption once; a folder's item is a plain one.
 class EntryItem : public QTreeWidgetItem {
 public:
     static constexpr int Type = QTreeWidgetItem::UserType;
-    explicit EntryItem(const Tdaten& entry) : QTreeWidgetItem(Type), entry(entry) {}
-    const Tdaten& entry;
+    explicit EntryItem(const TreeEntry& entry) : QTreeWidgetItem(Type), entry(entry) {}
+    QVariant data(int column, int role) const override {
+        if (column == 0 && role == Qt::DisplayRole)
+            return Q(entry.caption);
+        return QTreeWidgetItem::data(column, role);
+    }
+    const TreeEntry& entry;
 };
+
+// A closed folder of more entries than anyone scrolls through gets its rows when it is first
+// opened: the rows of a million entries would take seconds and hundreds of megabytes before
+// the window could show.
+constexpr size_t kRowsMadeAtLoad = 2000;
+
+void AddEntryRows(QTreeWidgetItem* node, const TreeFolder& folder) {
+    QList<QTreeWidgetItem*> children;
+    children.reserve(static_cast<qsizetype>(folder.entries.size()));
+    for (const TreeEntry& entry : folder.entries)
+        children.append(new EntryItem(entry));
+    node->addChildren(children);
+}
 
 // Return, the keypad's Enter and Space, without Ctrl, Alt or Shift.
 bool IsEnterKey(const QKeyEvent& key) {
@@ -376,11 +395,10 @@ void TFMain::LoadTree() {
     top.reserve(static_cast<qsizetype>(m_folders.size()));
     for (const TreeFolder& folder : m_folders) {
         QTreeWidgetItem* node = TreeItem(folder.caption, new QTreeWidgetItem);
-        QList<QTreeWidgetItem*> children;
-        children.reserve(static_cast<qsizetype>(folder.entries.size()));
-        for (const TreeEntry& entry : folder.entries)
-            children.append(TreeItem(entry.caption, new EntryItem(entry.data)));
-        node->addChildren(children);
+        if (folder.expand || folder.entries.size() <= kRowsMadeAtLoad)
+            AddEntryRows(node, folder);
+        else
+            node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
         top.append(node);
     }
     Tree->addTopLevelItems(top);
@@ -388,6 +406,15 @@ void TFMain::LoadTree() {
         if (m_folders[i].expand)
             Tree->topLevelItem(static_cast<int>(i))->setExpanded(true);
     SelectFirstNode();
+}
+
+// A folder still without its rows (see kRowsMadeAtLoad) gets them, when it is opened and
+// before a find looks through the captions.
+void TFMain::MakeRows(QTreeWidgetItem* folder) {
+    if (folder->childIndicatorPolicy() != QTreeWidgetItem::ShowIndicator)
+        return;
+    folder->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    AddEntryRows(folder, m_folders[static_cast<size_t>(Tree->indexOfTopLevelItem(folder))]);
 }
 
 // Captions longer than the tree is wide widen its one column, and the tree scrolls sideways;
@@ -485,7 +512,7 @@ const Tdaten* TFMain::SelectedEntry() const {
     if (!item || item->type() != EntryItem::Type)
         return nullptr;
     // m_folders is rebuilt only together with the items.
-    return &static_cast<const EntryItem*>(item)->entry;
+    return &static_cast<const EntryItem*>(item)->entry.data;
 }
 
 // ---------------------------------------------------------------------------------------------

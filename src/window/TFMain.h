@@ -210,6 +210,7 @@ private:
     void SetDesignPlace(const QRect& outer);
     void ShowTitleInTaskbar();
     void FitTreeColumnLater();
+    void MakeRows(QTreeWidgetItem* folder);
     void FitFrameToOuter();
     void TreeContextMenu(const QPoint& pos);
     void TreeKeyboardMenu();

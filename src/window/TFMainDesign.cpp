@@ -142,6 +142,14 @@ void TFMain::BuildDesign() {
     });
     connect(Tree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { TreeContextMenu(pos); });
+    connect(Tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        if (!item->parent())
+            MakeRows(item);
+    });
+    Suche->BeforeFirstLetter([this] {
+        for (int i = 0; i < Tree->topLevelItemCount(); ++i)
+            MakeRows(Tree->topLevelItem(i));
+    });
     connect(tab->tabs(), &QTabBar::currentChanged, this,
             [this](int index) { Guarded([this, index] { tabChange(index); }); });
     connect(SpeedButton1, &QToolButton::clicked, this,

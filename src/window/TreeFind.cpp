@@ -50,6 +50,8 @@ void TreeFind::Find(const QString& typed) {
     m_typed = typed;
     show();
     if (m_folders.empty()) {
+        if (m_makeRows)
+            m_makeRows();
         m_folders.resize(static_cast<size_t>(m_tree->topLevelItemCount()));
         for (size_t f = 0; f < m_folders.size(); ++f) {
             Folder& folder = m_folders[f];

@@ -6,6 +6,7 @@
 // back as it was.
 #include <QLineEdit>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class QKeyEvent;
@@ -28,6 +29,9 @@ public:
     void End(QTreeWidgetItem* keep = nullptr);
     // The tree's items were rebuilt: forgets them and the text, shows nothing.
     void Forget();
+    // Called before the first letter of a find takes the tree's rows: rows made only when
+    // their folder opens are made there.
+    void BeforeFirstLetter(std::function<void()> makeRows) { m_makeRows = std::move(makeRows); }
 
 private:
     void Find(const QString& typed);
@@ -42,7 +46,8 @@ private:
         bool expandedBefore = false;
     };
     QTreeWidget* m_tree;
-    QString m_typed;               // the find text; the line may say more
+    QString m_typed; // the find text; the line may say more
+    std::function<void()> m_makeRows;
     std::vector<Folder> m_folders; // taken at the first letter after a load
     QTreeWidgetItem* m_selectedBefore = nullptr;
     int m_precisionBefore = 0;

@@ -390,5 +390,29 @@ TEST(CheckProgram, FindsSetsAsTheLauncherDoesAndSaysWhatItCouldNotCheck) {
     EXPECT_TRUE(help.out.starts_with("Aufruf: tavorin-check")) << help.out;
 }
 
+// A data folder that is a link (as the package links "daten" to /etc/tavorin) is named by the
+// folder it points to, where the administrator edits the files; relative commands still count
+// from the program folder.
+TEST(CheckProgram, NamesTheFilesBehindALinkedDataFolder) {
+    TempDir root;
+    const std::string binary = root / "prog/tavorin-check";
+    std::filesystem::create_directories(root / "prog");
+    std::filesystem::copy_file(TAVORIN_CHECK_BINARY, binary);
+    std::filesystem::permissions(root.Write("prog/werkzeug", "#!/bin/sh\n"),
+                                 std::filesystem::perms::owner_all);
+    root.Write("sätze/technik.ini",
+               "[A]\nRoot=Technik\n0b=Werkzeug\n0d=./werkzeug\n1b=Editor\n1d=gibt-es-nicht-4711\n");
+    std::filesystem::create_symlink("../sätze", root / "prog/daten");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"technik.ini"}, {root / "prog"}}) {
+        const RunResult r = RunProgram(binary, args, root.path(), "/usr/bin:/bin");
+        EXPECT_TRUE(r.out.starts_with(root / "sätze/technik.ini:6: error: Programm "
+                                             "'gibt-es-nicht-4711' nicht gefunden"))
+            << r.out;
+        EXPECT_EQ(LastLine(r.out),
+                  "tavorin-check: 1 Satz (1 Datei) geprüft: 1 Fehler, 0 Warnungen\n");
+    }
+}
+
 } // namespace
 } // namespace tavorin::check

@@ -20,6 +20,11 @@ grep -q '^\[A\]' "$prefix/lib/tavorin/daten/tavorin.ini" || fail "no starting se
     fail "tavorin-check: $(cat "$tmp/check.log")"
 grep -q '1 Satz (1 Datei) geprüft: 0 Fehler' "$tmp/check.log" ||
     fail "tavorin-check did not check the starting set: $(cat "$tmp/check.log")"
+# Its findings name the file the administrator edits, behind the link, not the link.
+"$prefix/bin/tavorin-check" >"$tmp/check.log" 2>&1 || true
+grep -q "^$prefix/etc/tavorin/tavorin.ini:[0-9]*: warning: " "$tmp/check.log" &&
+    ! grep -q 'lib/tavorin/daten' "$tmp/check.log" ||
+    fail "tavorin-check names the files through the link: $(cat "$tmp/check.log")"
 [ -f "$prefix/share/doc/tavorin/examples/tavorin.ini" ] || fail "examples"
 desktop-file-validate "$prefix/share/applications/de.quibex.tavorin.desktop" || fail desktop
 grep -qx 'Icon=tavorin' "$prefix/share/applications/de.quibex.tavorin.desktop" || fail "Icon="

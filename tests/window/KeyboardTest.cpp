@@ -208,5 +208,52 @@ TEST_F(Keys, AnotherSetEndsTheFind) {
     EXPECT_EQ(Shown(), (std::vector<std::string>{"Werkzeug", "  Straßenkarte"}));
 }
 
+// A closed folder of more entries than anyone scrolls through gets its rows when it is opened
+// or when a find looks through the captions; they are the same rows as always.
+class ManyEntries : public test::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        std::string set = "[Config]\nfade=0\n[A]\nRoot=Archiv\n";
+        for (int i = 0; i < 2500; ++i)
+            set += std::to_string(i) + "b=Akte " + std::to_string(100000 + i) + "\n" +
+                   std::to_string(i) + "d=/bin/true\n" + std::to_string(i) + "p=akte" +
+                   std::to_string(i) + "\n";
+        set += "[B]\nRoot=Büro\nexpand=1\n0b=Lohn\n0d=/bin/true\n";
+        Write("daten/tavorin.ini", set);
+        w = Start();
+        ShowActive(*w);
+        w->Tree->setFocus();
+    }
+    QTreeWidgetItem* Archive() const { return w->Tree->topLevelItem(0); }
+    std::unique_ptr<TFMain> w;
+};
+
+TEST_F(ManyEntries, OpenedByKeyTheFolderShowsItsRows) {
+    ASSERT_EQ(Archive()->text(0), "Archiv");
+    EXPECT_FALSE(Archive()->isExpanded());
+    w->Tree->setCurrentItem(Archive());
+    QTest::keyClick(w->Tree, Qt::Key_Right);
+    ASSERT_TRUE(Archive()->isExpanded());
+    ASSERT_EQ(Archive()->childCount(), 2500);
+    EXPECT_EQ(Archive()->child(2499)->text(0), "Akte 102499");
+    QTest::keyClick(w->Tree, Qt::Key_Down);
+    EXPECT_EQ(w->Tree->currentItem(), Archive()->child(0));
+    QTest::keyClick(w->Tree, Qt::Key_Return);
+    ASSERT_EQ(sys.starter.started.size(), 1u);
+    EXPECT_EQ(sys.starter.started[0].args, std::vector<std::string>{"akte0"});
+}
+
+TEST_F(ManyEntries, AFindLooksIntoTheFolderBeforeItWasOpened) {
+    KeyText(w->Tree, QStringLiteral("akte 102"));
+    const QTreeWidgetItem* selected = w->Tree->currentItem();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->text(0), "Akte 102000");
+    EXPECT_TRUE(Archive()->isExpanded());
+    QTest::keyClick(w->Tree, Qt::Key_Escape);
+    EXPECT_FALSE(Archive()->isExpanded());
+    EXPECT_EQ(Archive()->childCount(), 2500);
+}
+
 } // namespace
 } // namespace tavorin

@@ -66,6 +66,13 @@ std::string_view WithoutIndent(std::string_view s) {
     return s.substr(i);
 }
 
+std::string_view WithoutBlanksAtEnd(std::string_view s) {
+    size_t end = s.size();
+    while (end > 0 && (s[end - 1] == ' ' || s[end - 1] == '\t'))
+        --end;
+    return s.substr(0, end);
+}
+
 // The end of a quoted text that starts at s[0] == '"': the index of its closing quote, or npos.
 size_t ClosingQuote(std::string_view s) {
     for (size_t i = 1; i < s.size(); ++i) {
@@ -218,14 +225,6 @@ void AddComment(RegKey& key, std::string_view line) { // `line` lies in the key'
     item.data = line;
 }
 
-// FNV-1a over the bytes folded to lower case.
-std::uint32_t FoldedHash(std::string_view name) {
-    std::uint32_t h = 2166136261u;
-    for (char c : name)
-        h = (h ^ static_cast<unsigned char>(LowerAscii(c))) * 16777619u;
-    return h;
-}
-
 bool LessFolded(std::string_view a, std::string_view b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return LowerAscii(x) < LowerAscii(y);
@@ -370,6 +369,98 @@ RegParse OddUtf16() {
     return {std::nullopt, Line(1, "die Datei in UTF-16 endet mitten in einem Zeichen")};
 }
 
+// The lines of a store's text, one after the other.
+class Lines {
+public:
+    explicit Lines(std::string_view bytes) : m_bytes(bytes), m_nul(bytes.find('\0')) {}
+
+    // The next line without its line end and the blanks and tabs at its end (a CR LF file, a
+    // blank typed after a value); false at the end of the text.
+    bool Next(std::string_view& line) {
+        if (m_from >= m_bytes.size())
+            return false;
+        size_t end = m_bytes.find('\n', m_from);
+        if (end == std::string_view::npos)
+            end = m_bytes.size(); // a last line without its line break
+        hasNul = m_nul >= m_from && m_nul < end;
+        line = m_bytes.substr(m_from, end - m_from);
+        m_from = end + 1;
+        ++number;
+        const size_t last = line.find_last_not_of(" \t\r");
+        line = last == std::string_view::npos ? std::string_view() : line.substr(0, last + 1);
+        return true;
+    }
+
+    size_t number = 0;   // of the line read last
+    bool hasNul = false; // it holds a NUL byte; no line is read after the first such one
+
+private:
+    std::string_view m_bytes;
+    size_t m_nul;
+    size_t m_from = 0;
+};
+
+enum class HexRead { Ok, Bad, Nul };
+
+// Hex data from `first` on (the text after "="). Long data goes on over lines that end in a
+// backslash after a comma (or right after the colon), with blanks and a comment allowed after
+// it; blank and comment lines (added to `comments`) may stand between them, and the end of the
+// text ends the data. `data` is made in `joined` when it spans lines. Kept out of Parse, so
+// that the reading of ordinary lines stays small.
+HexRead ReadHex(std::string_view first, Lines& lines, std::string& joined,
+                std::vector<std::string_view>& comments, std::string_view& data,
+                std::string_view& note) {
+    std::string_view piece = first;
+    joined.clear();
+    bool continued = false;
+    size_t hexEnd; // of the piece's data, before blanks and a comment
+    for (;;) {
+        const size_t semicolon = std::min(piece.find(';'), piece.size());
+        hexEnd = WithoutBlanksAtEnd(piece.substr(0, semicolon)).size();
+        if (hexEnd == 0 || piece[hexEnd - 1] != '\\')
+            break;
+        const std::string_view kept = WithoutBlanksAtEnd(piece.substr(0, hexEnd - 1));
+        if (kept.empty() || (kept.back() != ',' && (continued || kept.back() != ':')))
+            return HexRead::Bad;
+        continued = true;
+        joined += kept;
+        if (semicolon < piece.size())
+            comments.push_back(piece.substr(semicolon));
+        for (;;) {
+            if (!lines.Next(piece)) {
+                piece = {};
+                hexEnd = 0;
+                break;
+            }
+            if (lines.hasNul)
+                return HexRead::Nul;
+            const std::string_view body = WithoutIndent(piece);
+            if (body.empty())
+                continue;
+            if (body[0] == ';') {
+                comments.push_back(piece);
+                continue;
+            }
+            piece = body;
+            break;
+        }
+        if (piece.empty())
+            break;
+    }
+    if (continued) {
+        joined += piece.substr(0, hexEnd);
+        data = joined;
+    } else {
+        data = piece.substr(0, hexEnd);
+    }
+    note = piece.substr(hexEnd);
+    // A comma after the last byte ends the data as well.
+    if (data.size() >= 2 && data.back() == ',' && IsHex(data[data.size() - 2]))
+        data.remove_suffix(1);
+    const std::optional<std::string_view> body = HexBody(data);
+    return body && IsHexBytes(*body) ? HexRead::Ok : HexRead::Bad;
+}
+
 // The store's text read whole, or, with `only`, checked whole with the values of that key
 // alone kept: the other keys' values cost no memory then. Items view `bytes` where their text
 // stands there as written; what is made anew goes to `store`, which every key holds.
@@ -384,33 +475,15 @@ RegParse Parse(std::string_view bytes, const std::shared_ptr<RegText>& store,
         return inText ? piece : store->Keep(piece);
     };
 
-    // Only the line holding the first NUL byte can be refused for one: no line is read after.
-    const size_t nul = bytes.find('\0');
-    size_t from = 0;
-    size_t number = 0;
-    bool lineHasNul = false;
-    // The next line without its line end and the blanks and tabs at its end (a CR LF file, a
-    // blank typed after a value); false at the end of the text.
-    const auto next = [&bytes, &from, &number, nul, &lineHasNul](std::string_view& line) {
-        if (from >= bytes.size())
-            return false;
-        size_t end = bytes.find('\n', from);
-        if (end == std::string_view::npos)
-            end = bytes.size(); // a last line without its line break
-        lineHasNul = nul >= from && nul < end;
-        line = bytes.substr(from, end - from);
-        from = end + 1;
-        ++number;
-        const size_t last = line.find_last_not_of(" \t\r");
-        line = last == std::string_view::npos ? std::string_view() : line.substr(0, last + 1);
-        return true;
-    };
+    Lines lines(bytes);
+    const bool& lineHasNul = lines.hasNul;
+    const size_t& number = lines.number;
     const auto refuse = [&number](const std::string& why) {
         return RegParse{std::nullopt, Line(number, why)};
     };
 
     std::string_view line;
-    if (!next(line) || line != kHeader)
+    if (!lines.Next(line) || WithoutIndent(line) != kHeader)
         return {std::nullopt, Line(1, "erwartet wird die Kopfzeile \"" + std::string(kHeader) +
                                           "\" (Text in UTF-8, oder UTF-16 mit Byte-Order-Mark)")};
 
@@ -421,20 +494,22 @@ RegParse Parse(std::string_view bytes, const std::shared_ptr<RegText>& store,
     // A large key (another tool's, a copied file's) grows at once to what the lines left can
     // hold: growing by doubling would copy it and touch fresh memory again and again.
     size_t lineCount = 0;
+    const auto grow = [&] {
+        if (lineCount == 0)
+            lineCount = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+        const size_t left = lineCount > number ? lineCount - number : 0;
+        key->items.reserve(key->items.size() + left + 1);
+    };
     const auto roomFor = [&] {
-        if (key->items.size() == key->items.capacity() && key->items.size() >= 1024) {
-            if (lineCount == 0)
-                lineCount = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
-            const size_t left = lineCount > number ? lineCount - number : 0;
-            key->items.reserve(key->items.size() + left + 1);
-        }
+        if (key->items.size() == key->items.capacity() && key->items.size() >= 1024)
+            grow();
     };
     std::vector<std::string_view> comments; // comment lines between continued lines
     // Made anew for the value read last, and kept in `store` only when the value is kept.
     std::string joined; // continued hex data
     std::string dword;  // a dword as we write it
     std::string unescaped;
-    while (next(line)) {
+    while (lines.Next(line)) {
         if (lineHasNul)
             return refuse("die Zeile enthält ein NUL-Zeichen");
         const std::string_view t = WithoutIndent(line);
@@ -482,6 +557,9 @@ RegParse Parse(std::string_view bytes, const std::shared_ptr<RegText>& store,
             }
             eq = close + 1;
         }
+        // Blanks may stand around the "=".
+        while (eq < t.size() && (t[eq] == ' ' || t[eq] == '\t'))
+            ++eq;
         if (eq >= t.size() || t[eq] != '=')
             return refuse("nach dem Namen fehlt \"=\"");
         const size_t valueLine = number;
@@ -490,6 +568,8 @@ RegParse Parse(std::string_view bytes, const std::shared_ptr<RegText>& store,
                                                               std::string(name) + "\"")};
         };
         std::string_view rest = t.substr(eq + 1);
+        if (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t'))
+            rest = WithoutIndent(rest);
         std::string_view data;
         std::string_view note; // what follows the data: nothing, or blanks and a ";" comment
         comments.clear();
@@ -517,42 +597,14 @@ RegParse Parse(std::string_view bytes, const std::shared_ptr<RegText>& store,
             data = written.starts_with(dword) ? written.substr(0, dword.size()) : dword;
             note = rest.substr(digits);
         } else if (HexBody(rest)) {
-            // Long hex data goes on over lines that end in a backslash; blank and comment
-            // lines may stand between them.
-            std::string_view piece = rest;
-            joined.clear();
-            bool continued = false;
-            while (!piece.empty() && piece.back() == '\\') {
-                continued = true;
-                joined += piece.substr(0, piece.size() - 1);
-                for (;;) {
-                    if (!next(piece))
-                        return {std::nullopt, Line(valueLine, "die Fortsetzungszeile fehlt")};
-                    if (lineHasNul)
-                        return refuse("die Zeile enthält ein NUL-Zeichen");
-                    const std::string_view body = WithoutIndent(piece);
-                    if (body.empty())
-                        continue;
-                    if (body[0] == ';') {
-                        comments.push_back(piece);
-                        continue;
-                    }
-                    piece = body;
-                    break;
-                }
-            }
-            const size_t semicolon = std::min(piece.find(';'), piece.size());
-            const size_t hexEnd = piece.substr(0, semicolon).find_last_not_of(" \t") + 1;
-            if (continued) {
-                joined += piece.substr(0, hexEnd);
-                data = joined;
-            } else {
-                data = piece.substr(0, hexEnd);
-            }
-            note = piece.substr(hexEnd);
-            const std::optional<std::string_view> body = HexBody(data);
-            if (!body || !IsHexBytes(*body))
+            switch (ReadHex(rest, lines, joined, comments, data, note)) {
+            case HexRead::Ok:
+                break;
+            case HexRead::Bad:
                 return bad();
+            case HexRead::Nul:
+                return refuse("die Zeile enthält ein NUL-Zeichen");
+            }
         } else {
             return bad();
         }

@@ -14,10 +14,12 @@
 // the case of A-Z.
 //
 // Read as the registry's own import reads it: dword with one to eight hex digits of either
-// case and blanks after the colon, indented lines, blank and comment lines anywhere (also
-// between the lines of continued hex data), a ";" comment after a value, a last line without
-// its line break, CR LF, and UTF-16 LE with its byte order mark as the registry editor and
-// "reg export" write it. Written back, it is the form above, every value and comment kept.
+// case and blanks after the colon, blanks around "=", indented lines, blank and comment lines
+// anywhere (also between the lines of continued hex data), a ";" comment after a value (also
+// after the backslash that continues hex data), a comma after the last hex byte, hex data
+// continued up to the end of the text, a last line without its line break, CR LF, and UTF-16
+// LE with its byte order mark as the registry editor and "reg export" write it. Written back,
+// it is the form above, every value and comment kept.
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -4,6 +4,7 @@
 // else Windows-1252.
 #include "tools/Path.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,13 @@ inline char LowerAscii(char c) {
 std::string LowerAscii(std::string_view text);
 // Equality under that lower-casing, without copies.
 bool EqualFoldingAscii(std::string_view a, std::string_view b);
+// A hash that agrees with that equality: FNV-1a over the text so lower-cased.
+inline std::uint32_t FoldedHash(std::string_view text) {
+    std::uint32_t h = 2166136261u;
+    for (char c : text)
+        h = (h ^ static_cast<unsigned char>(LowerAscii(c))) * 16777619u;
+    return h;
+}
 
 // Characters with codes 0 to 32 removed at both ends: blanks, tabs, line ends and the other
 // control characters. Bytes of 128 and above stay, so UTF-8 and Windows-1252 text is intact.

@@ -3,6 +3,7 @@
 #include "tools/Error.h"
 #include "tools/TextDecode.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -69,7 +70,16 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view s) {
     return static_cast<std::int32_t>(value);
 }
 
+struct IniFile::Section {
+    std::string_view name;
+    size_t begin = 0; // its keys in m_keys
+    size_t end = 0;
+};
+
 IniFile::IniFile() : m_text(std::make_unique<std::string>()) {}
+IniFile::~IniFile() = default;
+IniFile::IniFile(IniFile&&) noexcept = default;
+IniFile& IniFile::operator=(IniFile&&) noexcept = default;
 
 std::string IniFile::ReadBytes(const std::string& path) {
     const std::filesystem::path file = FsPath(path);
@@ -94,42 +104,52 @@ IniFile IniFile::Load(const std::string& path) {
 IniFile IniFile::FromBytes(std::string bytes) {
     IniFile ini;
     *ini.m_text = DecodeTreeText(std::move(bytes));
+    const std::string_view text = *ini.m_text;
+    // Room for a key on every line at once: the pages of what stays unused are never touched.
+    size_t lines = 1;
+    for (const char c : text)
+        lines += (c == '\n') + (c == '\r');
+    ini.m_keys.reserve(lines);
+    std::vector<Section>& sections = ini.m_sections;
+    const auto sectionName = [&sections](std::uint32_t s) { return sections[s].name; };
     Section* current = nullptr;
-    ForEachIniLine(*ini.m_text, [&](const IniLine& line) {
+    ForEachIniLine(text, [&](const IniLine& line) {
         if (line.kind == IniLine::Kind::Section) {
             // Only the first section of a name is ever read; a later one is skipped.
-            auto [it, added] = ini.m_sections.try_emplace(line.name);
-            current = added ? &it->second : nullptr;
+            const auto at = static_cast<std::uint32_t>(sections.size());
+            current = nullptr;
+            if (ini.m_sectionIndex.Add(line.name, at, sectionName).second)
+                current = &sections.emplace_back(
+                    Section{line.name, ini.m_keys.size(), ini.m_keys.size()});
         } else if (line.kind == IniLine::Kind::Value && current) {
             std::string_view value = line.value;
             if (value.size() > kMaxValueChars) // never more characters than bytes
                 value = Utf8Prefix(value, kMaxValueChars);
-            current->try_emplace(line.name, value);
+            ini.m_keys.push_back({line.name, value});
+            current->end = ini.m_keys.size();
         }
     });
     return ini;
 }
 
-size_t IniFile::FoldedHash::operator()(std::string_view name) const noexcept {
-    size_t h = 14695981039346656037ull; // FNV-1a
-    for (char c : name)
-        h = (h ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211ull;
-    return h;
+const IniFile::Section* IniFile::FindSection(std::string_view name) const {
+    const std::int64_t at =
+        m_sectionIndex.Find(name, [this](std::uint32_t s) { return m_sections[s].name; });
+    return at < 0 ? nullptr : &m_sections[static_cast<size_t>(at)];
 }
 
-bool IniFile::FoldedEqual::operator()(std::string_view a, std::string_view b) const noexcept {
-    return EqualFoldingAscii(a, b);
+std::span<const IniFile::Key> IniFile::Keys(std::string_view section) const {
+    const Section* s = FindSection(section);
+    return s ? std::span<const Key>(m_keys).subspan(s->begin, s->end - s->begin)
+             : std::span<const Key>();
 }
 
 std::optional<std::string_view> IniFile::Find(std::string_view section,
                                               std::string_view key) const {
-    auto s = m_sections.find(section);
-    if (s == m_sections.end())
-        return std::nullopt;
-    auto k = s->second.find(key);
-    if (k == s->second.end())
-        return std::nullopt;
-    return k->second;
+    for (const Key& k : Keys(section))
+        if (EqualFoldingAscii(k.name, key))
+            return k.value;
+    return std::nullopt;
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,

@@ -3,15 +3,21 @@
 // section and key names match without regard to ASCII case; blanks around names and values are
 // ignored; a value in a pair of matching double or single quotes loses them; a value keeps at
 // most 2047 characters; the first of several equal sections or keys counts; a missing file,
-// section or key gives the caller's default, while an empty value gives empty text.
+// section or key gives the caller's default, while an empty value gives empty text. Reading
+// takes time in proportion to the text; a look-up by name, to its section (a reader of many
+// keys of a large section walks Keys once instead).
+#include "tools/FoldedIndex.h"
 #include "tools/TextDecode.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace tavorin {
 
@@ -70,19 +76,33 @@ struct IniLineSpan {
 
 inline IniLineSpan FindIniLineEnd(std::string_view text, size_t pos) {
     const size_t n = text.size();
-    size_t end = text.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos)
-        end = n;
+    // A plain loop: find_first_of calls memchr once for every character of the text.
+    size_t end = pos;
+    while (end < n && text[end] != '\n' && text[end] != '\r')
+        ++end;
     return {end, end + (end + 1 < n && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1)};
 }
 
 // Calls `f(const IniLine&)` for every line of decoded text, in order, blank ones included, so
-// that the n-th call is line n.
+// that the n-th call is line n. The lines end as FindIniLineEnd says; the next LF and the next
+// CR are each looked for with memchr, many times faster than a loop over every character, and
+// again only once passed, so a file of lone CRs is not searched to its end on every line.
 template <class F> void ForEachIniLine(std::string_view text, F&& f) {
-    for (size_t pos = 0; pos < text.size();) {
-        const IniLineSpan line = FindIniLineEnd(text, pos);
-        f(ParseIniLine(text.substr(pos, line.end - pos)));
-        pos = line.next;
+    const size_t n = text.size();
+    const auto next = [text, n](char c, size_t from) {
+        const void* at = std::memchr(text.data() + from, c, n - from);
+        return at ? static_cast<size_t>(static_cast<const char*>(at) - text.data()) : n;
+    };
+    size_t lf = next('\n', 0);
+    size_t cr = next('\r', 0);
+    for (size_t pos = 0; pos < n;) {
+        if (lf < pos)
+            lf = next('\n', pos);
+        if (cr < pos)
+            cr = next('\r', pos);
+        const size_t end = std::min(lf, cr);
+        f(ParseIniLine(text.substr(pos, end - pos)));
+        pos = end + (end + 1 < n && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
     }
 }
 
@@ -90,7 +110,17 @@ class IniFile {
 public:
     static constexpr size_t kMaxValueChars = 2047;
 
+    // A key as the reader gives it: name and value trimmed, the value without a matching pair
+    // of quotes and cut to kMaxValueChars.
+    struct Key {
+        std::string_view name;
+        std::string_view value;
+    };
+
     IniFile();
+    ~IniFile();
+    IniFile(IniFile&&) noexcept;
+    IniFile& operator=(IniFile&&) noexcept;
     // Reads and parses the file; one that is missing, unreadable or not a file reads as empty.
     static IniFile Load(const std::string& path);
     // Parses file contents (raw bytes, decoded by DecodeTreeText).
@@ -103,21 +133,22 @@ public:
     std::int32_t ReadInteger(std::string_view section, std::string_view key,
                              std::int32_t def) const;
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;
+    // The file's text, decoded.
+    std::string_view Text() const { return *m_text; }
+    // The keys of the section that counts, in the order of the file; of keys named alike the
+    // first counts. None for a missing section. Views into this file's text.
+    std::span<const Key> Keys(std::string_view section) const;
 
 private:
+    struct Section;
+    const Section* FindSection(std::string_view name) const;
     std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
 
-    // Names compare without regard to ASCII case, so neither the file nor a query is lowered.
-    struct FoldedHash {
-        size_t operator()(std::string_view name) const noexcept;
-    };
-    struct FoldedEqual {
-        bool operator()(std::string_view a, std::string_view b) const noexcept;
-    };
-    using Section = std::unordered_map<std::string_view, std::string_view, FoldedHash, FoldedEqual>;
     // Names and values point into the text, which never moves.
     std::unique_ptr<std::string> m_text;
-    std::unordered_map<std::string_view, Section, FoldedHash, FoldedEqual> m_sections;
+    std::vector<Key> m_keys;         // of the sections that count, each section's together
+    std::vector<Section> m_sections; // the first of each name, in the order of the file
+    FoldedIndex m_sectionIndex;      // finds them by name
 };
 
 // The integer rule: "0x"/"0X" + hex digits (when longer than two characters); otherwise after

@@ -7,7 +7,9 @@
 #include <QLocale>
 #include <QString>
 #include <algorithm>
+#include <array>
 #include <numeric>
+#include <span>
 
 namespace tavorin {
 
@@ -41,38 +43,83 @@ TreeConfig ReadConfig(const IniFile& ini) {
     return c;
 }
 
+constexpr size_t SuffixAt(std::string_view suffix) {
+    size_t at = 0;
+    while (at + 1 < kEntrySuffixes.size() && kEntrySuffixes[at] != suffix)
+        ++at;
+    return at;
+}
+
+bool IsOn(std::string_view value) {
+    return ParseIniInteger(value).value_or(0) != 0;
+}
+
+// Entries 0, 1, ... up to the first without a caption, from the keys of their folder's section
+// in one walk: looking up the five keys of every entry by name would cost a look-up into the
+// whole section for each.
+std::vector<TreeEntry> ReadEntries(std::span<const IniFile::Key> keys) {
+    // Per entry number, the position + 1 of each of its keys (0: none), by the suffix's place
+    // in kEntrySuffixes. An entry is only reached through a caption for each number before
+    // it, so no number of as many as there are keys can be.
+    std::vector<std::array<std::uint32_t, kEntrySuffixes.size()>> found;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        const std::optional<EntryKey> key = ParseEntryKey(keys[k].name);
+        if (!key || static_cast<size_t>(key->n) >= keys.size())
+            continue;
+        const auto n = static_cast<size_t>(key->n);
+        if (n >= found.size())
+            found.resize(n + 1);
+        std::uint32_t& at = found[n][SuffixAt(key->suffix)];
+        if (at == 0) // the first key of a name counts
+            at = static_cast<std::uint32_t>(k + 1);
+    }
+    const auto value = [&](size_t n, std::string_view suffix) {
+        const std::uint32_t at = found[n][SuffixAt(suffix)];
+        return at ? keys[at - 1].value : std::string_view();
+    };
+    size_t count = 0;
+    while (count < found.size() && !value(count, EntryKeys::caption).empty())
+        ++count;
+    std::vector<TreeEntry> entries(count);
+    for (size_t n = 0; n < count; ++n) {
+        TreeEntry& entry = entries[n];
+        entry.caption = value(n, EntryKeys::caption);
+        entry.data.Command = value(n, EntryKeys::command);
+        const std::string_view params = value(n, EntryKeys::params);
+        entry.data.Params = IsOn(value(n, EntryKeys::scrambled)) ? Unscramble(std::string(params))
+                                                                 : std::string(params);
+        entry.data.KeepOpen = IsOn(value(n, EntryKeys::keepOpen));
+    }
+    return entries;
+}
+
 } // namespace
+
+std::optional<TreeFolder> ReadTreeFolder(const IniFile& ini, int index, bool withEntries) {
+    // "]" can never name a section, so the folders end there at the latest.
+    if (index < 0 || 'A' + index > 0x7F)
+        return std::nullopt;
+    const std::string section(1, static_cast<char>('A' + index));
+    std::string root = ini.ReadString(section, kRootKey, kFolderEnd);
+    if (root == kFolderEnd)
+        return std::nullopt;
+    TreeFolder folder;
+    folder.caption = std::move(root);
+    folder.expand = ini.ReadBool(section, kExpandKey, false);
+    if (withEntries)
+        folder.entries = ReadEntries(ini.Keys(section));
+    return folder;
+}
 
 TreeFileContent ReadTreeFile(const IniFile& ini, bool withConfig) {
     TreeFileContent content;
     if (withConfig)
         content.config = ReadConfig(ini);
-    // "]" can never name a section, so the walk ends there at the latest.
-    for (int c = 'A'; c <= 0x7F; ++c) {
-        const std::string section(1, static_cast<char>(c));
-        std::string root = ini.ReadString(section, kRootKey, kFolderEnd);
-        if (root == kFolderEnd)
+    for (int i = 0;; ++i) {
+        std::optional<TreeFolder> folder = ReadTreeFolder(ini, i);
+        if (!folder)
             break;
-        TreeFolder folder;
-        folder.caption = std::move(root);
-        folder.expand = ini.ReadBool(section, kExpandKey, false);
-        for (int n = 0;; ++n) {
-            const std::string num = std::to_string(n);
-            const auto key = [&num](std::string_view suffix) { return num + std::string(suffix); };
-            std::string caption = ini.ReadString(section, key(EntryKeys::caption), "");
-            if (caption.empty())
-                break;
-            TreeEntry entry;
-            entry.caption = std::move(caption);
-            entry.data.Command = ini.ReadString(section, key(EntryKeys::command), "");
-            std::string params = ini.ReadString(section, key(EntryKeys::params), "");
-            if (ini.ReadBool(section, key(EntryKeys::scrambled), false))
-                params = Unscramble(params);
-            entry.data.Params = std::move(params);
-            entry.data.KeepOpen = ini.ReadBool(section, key(EntryKeys::keepOpen), false);
-            folder.entries.push_back(std::move(entry));
-        }
-        content.folders.push_back(std::move(folder));
+        content.folders.push_back(std::move(*folder));
     }
     return content;
 }

@@ -34,6 +34,10 @@ bool HasIniExtension(const std::string& path);
 // 0, 1, ... up to the first empty caption. Scrambled parameter strings are made plain.
 TreeFileContent ReadTreeFile(const IniFile& ini, bool withConfig);
 
+// One folder as ReadTreeFile reads it: section "A" + `index`, when the folders before it are
+// there and it is one; without its entries unless asked for.
+std::optional<TreeFolder> ReadTreeFolder(const IniFile& ini, int index, bool withEntries = true);
+
 // Reads the file at `path`; the Config section only when it has the ".ini" extension.
 TreeFileContent LoadTreeFile(const std::string& path);
 

@@ -3,6 +3,7 @@
 // tavorin-check checks by it, so a key added here is read and known to both.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -69,5 +70,39 @@ struct EntryKeys {
 inline constexpr std::array<std::string_view, 5> kEntrySuffixes = {
     EntryKeys::caption, EntryKeys::command, EntryKeys::params, EntryKeys::scrambled,
     EntryKeys::keepOpen};
+
+// An entry's key taken apart: the number, and the suffix as kEntrySuffixes spells it.
+struct EntryKey {
+    int n = 0;
+    std::string_view suffix;
+};
+
+// The number (at most nine digits) and suffix (any ASCII case) of an entry's key, as the
+// loader looks the key up; nullopt for any other key.
+inline std::optional<EntryKey> ParseEntryKey(std::string_view key) {
+    size_t digits = 0;
+    int n = 0;
+    while (digits < key.size() && key[digits] >= '0' && key[digits] <= '9') {
+        if (++digits > 9)
+            return std::nullopt;
+        n = n * 10 + (key[digits - 1] - '0');
+    }
+    if (digits == 0 || (digits > 1 && key[0] == '0'))
+        return std::nullopt;
+    const std::string_view rest = key.substr(digits);
+    if (rest.empty())
+        return std::nullopt;
+    const char first = static_cast<char>(rest[0] | 0x20); // the suffixes are letters
+    for (const std::string_view suffix : kEntrySuffixes) {
+        if (rest.size() != suffix.size() || first != suffix[0])
+            continue;
+        size_t i = 1;
+        while (i < rest.size() && (rest[i] | 0x20) == suffix[i])
+            ++i;
+        if (i == rest.size())
+            return EntryKey{n, suffix};
+    }
+    return std::nullopt;
+}
 
 } // namespace tavorin

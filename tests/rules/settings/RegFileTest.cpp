@@ -190,6 +190,20 @@ TEST(RegFile, ReadsTheFormsOfTheRegistryImportAndRefusesTheRest) {
         // Two names of one hash (FNV-1a of the folded name) stay two values.
         {head + "\"nakmvxxv\"=dword:1\n\"tbdxatiq\"=dword:2\n\"NAKMVXXV\"=dword:3\n",
          "nakmvxxv=dword:3 tbdxatiq=dword:2"},
+        // Blanks around the name, the "=" and the data.
+        {head + "\"Console\"=dword:00000001 ;Kommentar\n  \"user\"   =   \"x\"  \n",
+         "Console=dword:1 user=sz:x"},
+        {head + "\t@\t=\tdword:\t00000008\t\n\"a\" =\"b\"\n\"c\"= hex:01\n",
+         "=dword:8 a=sz:b c=other:1"},
+        {" \tWindows Registry Editor Version 5.00\n[" + std::string(kKey) + "]\n\"a\"=\"b\"\n",
+         "a=sz:b"},
+        // Continued hex data: blanks and a comment after the backslash, a backslash right after
+        // the colon, a comma after the last byte, and the end of the text ending the data.
+        {head + "\"a\"=hex:01,02,  \\ ;Notiz\n  03,\\;n\n\t04\n", "a=other:4"},
+        {head + "\"e\"=hex(2):\\\n  41,00,00,00\n\"b\"=hex:01,02,\n\"c\"=hex:01,\\\n  02, ; n\n",
+         "e=expand:A b=other:2 c=other:2"},
+        {head + "\"a\"=hex:01,02,\\\n", "a=other:2"},
+        {head + "\"a\"=hex:01,02,\\\n\n; Ende\n", "a=other:2"},
 
         {"", "refused Zeile 1"},
         {"REGEDIT4\n", "refused Zeile 1"},
@@ -200,9 +214,12 @@ TEST(RegFile, ReadsTheFormsOfTheRegistryImportAndRefusesTheRest) {
         {head + "\"a\"=dword:000000001\n", "refused Zeile 4"},
         {head + "\"a\"=dword:1x\n", "refused Zeile 4"},
         {head + "\"a\"=hex:01,0\n", "refused Zeile 4"},
-        {head + "\"a\"=hex:01,02,\\\n", "refused Zeile 4"}, // its continuation is missing
-        {head + "\"a\" = \"b\"\n", "refused Zeile 4"},
-        {head + "\"a\"= \"b\"\n", "refused Zeile 4"},
+        {head + "\"a\"=hex:01,02\\\n  03\n", "refused Zeile 4"}, // a backslash after no comma
+        {head + "\"a\"=hex:01,\\\n  ,02\n", "refused Zeile 4"},
+        {head + "\"a\"=hex:01,\\\n  \\\n  02\n", "refused Zeile 4"},
+        {head + "\"a\"=hex:,\n", "refused Zeile 4"},
+        {head + "\"a\"=hex:01,\\\n\"b\"=\"c\"\n", "refused Zeile 4"},
+        {head + "\"a\"=dword:1 #x\n", "refused Zeile 4"},
         {head + "\"a\"=\"b\" x\n", "refused Zeile 4"},
         {head + "\"a\"=yes\n", "refused Zeile 4"},
         {head + "\"a\"=-\n", "refused Zeile 4"}, // a deletion
@@ -229,6 +246,9 @@ TEST(RegFile, AStoreInTheImportsFormsIsWrittenBackInOursKeepingEverything) {
                                    "  ; dazwischen\r\n"
                                    "\r\n"
                                    "  69,00,00,00\r\n"
+                                   "  \"user\"  =  \"anna\"  ;  Konto\r\n"
+                                   "\"bin\"=hex:01, \\ ; nach dem Strich\r\n"
+                                   "  02,\r\n"
                                    "\"Standard\"=\"tavorin.ini\"");
     const RegParse parsed = ParseRegFile(text);
     ASSERT_TRUE(parsed.file) << parsed.error;
@@ -239,6 +259,9 @@ TEST(RegFile, AStoreInTheImportsFormsIsWrittenBackInOursKeepingEverything) {
                                           "  ; eingerueckt\n"
                                           "\"dir\"=hex(2):25,00,77,00,69,00,00,00\n"
                                           "  ; dazwischen\n"
+                                          "\"user\"=\"anna\"  ;  Konto\n"
+                                          "\"bin\"=hex:01,02\n"
+                                          "; nach dem Strich\n"
                                           "\"Standard\"=\"tavorin.ini\"\n");
 }
 

@@ -77,6 +77,26 @@ TEST(TreeFile, EntryRecords) {
     EXPECT_EQ(e[3].data, (Tdaten{"k", scrambled, true}));
 }
 
+// Entry keys are found as the profile functions look up "0b", "0d", ...: in any order, in any
+// case, the first of a name counting, and only with the number written without leading zeros.
+TEST(TreeFile, EntryKeysAreFoundByTheirNames) {
+    const struct {
+        std::string keys;
+        std::vector<std::string> entries; // caption=command
+    } rows[] = {
+        {"1b=b\n1d=y\n0d=x\n0b=a\n", {"a=x", "b=y"}}, {"0B=a\n0D=x\n0b=later\n0d=later\n", {"a=x"}},
+        {"0b=b\n00b=a\n1b=d\n01b=c\n", {"b=", "d="}}, {"0b=a\n+1b=b\n 1b =c\n", {"a=", "c="}},
+        {"0b=a\n2b=c\n9999999999b=d\n", {"a="}},      {"0b=a\n1bb=b\n1 b=c\n", {"a="}},
+    };
+    for (const auto& row : rows) {
+        const TreeFileContent content = Read("[A]\nRoot=r\n" + row.keys);
+        std::vector<std::string> entries;
+        for (const TreeEntry& e : content.folders.at(0).entries)
+            entries.push_back(e.caption + "=" + e.data.Command);
+        EXPECT_EQ(entries, row.entries) << row.keys;
+    }
+}
+
 TEST(TreeFile, TheExampleSetReadsAsItsCaptionsSay) {
     const TreeFileContent c = LoadTreeFile(TAVORIN_SOURCE_DIR "/examples/daten/tavorin.ini");
     const auto folder = std::find_if(c.folders.begin(), c.folders.end(), [](const TreeFolder& f) {
