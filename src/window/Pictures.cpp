@@ -1,10 +1,8 @@
 #include "Pictures.h"
-#include "AppIconSvg.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QSvgRenderer>
 
 namespace tavorin {
 
@@ -72,16 +70,10 @@ QIcon ToolsIcon() {
 }
 
 QIcon AppIcon() {
-    QSvgRenderer drawing(QByteArray::fromRawData(kAppIconSvg, sizeof kAppIconSvg - 1));
+    // Rendered from dist/tavorin.svg by the build.
     QIcon icon;
-    for (int size : {16, 32, 64}) {
-        QPixmap pm(size, size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        drawing.render(&p);
-        p.end();
-        icon.addPixmap(pm);
-    }
+    for (int size : {16, 32, 64})
+        icon.addFile(QStringLiteral(":/icon/tavorin-%1.png").arg(size), QSize(size, size));
     return icon;
 }
 

@@ -108,7 +108,8 @@ start_server "$work/server-a"
 setxkbmap de
 # The launcher shows itself to screen readers, so the test reads its message boxes as they do.
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-cp "$tavorin" "$work/prog/tavorin"
+# With the session module beside it, which the first session loads.
+cp "$tavorin" "$(dirname "$tavorin")/tavorin-session.so" "$work/prog/"
 printf '[Config]\nTitle=%s\nWidth=200\ntsbox=1\nfade=0\n[A]\nRoot=a\n' "$title" \
     >"$work/prog/daten/tavorin.ini"
 
