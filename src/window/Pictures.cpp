@@ -1,5 +1,6 @@
 #include "Pictures.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -70,10 +71,14 @@ QIcon ToolsIcon() {
 }
 
 QIcon AppIcon() {
-    // Rendered from dist/tavorin.svg by the build.
+    // Rendered from dist/tavorin.svg by the build. Read as PNG without a guess at the format,
+    // which would load every image format plugin to ask it first.
     QIcon icon;
-    for (int size : {16, 32, 64})
-        icon.addFile(QStringLiteral(":/icon/tavorin-%1.png").arg(size), QSize(size, size));
+    for (int size : {16, 32, 64}) {
+        QImageReader reader(QStringLiteral(":/icon/tavorin-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
     return icon;
 }
 
