@@ -30,7 +30,7 @@ bench_program_dir() {
     local build=$1 dir=$2
     mkdir -p "$dir/prog"
     cp "$build/tavorin" "$dir/prog/tavorin"
-    [ -f "$build/tavorin-session.so" ] && cp "$build/tavorin-session.so" "$dir/prog/"
+    cp -r "$build/module" "$dir/prog/module"
     cp -r "$bench_dir/../examples/daten" "$dir/prog/daten"
-    sync "$dir/prog/"*
+    sync "$dir/prog/tavorin" "$dir/prog/module/tavorin-session.so"
 }

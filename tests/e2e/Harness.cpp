@@ -283,10 +283,10 @@ std::string Sandbox::WriteDocument(const std::string& name) const {
 // Copied, not linked: the program finds its directory, and the session module in it, through
 // /proc/self/exe.
 void Sandbox::CopyProgram(const std::string& exe) const {
-    fs::create_directories(fs::path(exe).parent_path());
+    const fs::path module = fs::path(exe).parent_path() / "module";
+    fs::create_directories(module);
     fs::copy_file(TAVORIN_BINARY, exe, fs::copy_options::overwrite_existing);
-    fs::copy_file(TAVORIN_SESSION_MODULE,
-                  fs::path(exe).parent_path() / fs::path(TAVORIN_SESSION_MODULE).filename(),
+    fs::copy_file(TAVORIN_SESSION_MODULE, module / "tavorin-session.so",
                   fs::copy_options::overwrite_existing);
 }
 

@@ -282,7 +282,7 @@ TEST_F(Launcher, HostBoxToAServerNobodyAnswersSaysSoAndStays) {
 // The session module is loaded by the first session, not at the start: one that went missing
 // meanwhile is told there.
 TEST_F(Launcher, ASessionWithoutItsModuleSaysSoAndStays) {
-    const std::string module = box.ProgramDir() + "tavorin-session.so";
+    const std::string module = box.ProgramDir() + "module/tavorin-session.so";
     ASSERT_TRUE(
         HostBoxRefuses("127.0.0.1:" + DeadPort(), [&] { std::filesystem::remove(module); }));
     EXPECT_NE(box.LauncherOutput().find("Das Modul für Remotedesktop-Sitzungen '" + module +

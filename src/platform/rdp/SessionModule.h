@@ -1,6 +1,6 @@
 #pragma once
-// The certificate probe and the keyring live in a module of their own, tavorin-session.so beside
-// the program file: the libraries they need (Qt Network, libsecret with GLib's GIO) are then
+// The certificate probe and the keyring live in a module of their own, in the folder "module" of
+// the program directory: the libraries they need (Qt Network, libsecret with GLib's GIO) are then
 // loaded by the first session that needs them, not by every start. The program holds stand-ins
 // that load the module at their first call; a module that is missing or broken is told in German
 // as the calls' error.
@@ -20,7 +20,9 @@ struct SessionModuleEntry {
     std::unique_ptr<Keyring> (*makeKeyring)();
 };
 
-inline constexpr const char* kSessionModuleFile = "tavorin-session.so";
+// Its place in the program directory. A folder of its own: a shared object right in a folder
+// under /usr/lib would have the package run ldconfig, which has nothing to do for it.
+inline constexpr const char* kSessionModuleFile = "module/tavorin-session.so";
 // The module's one exported symbol: a C function without arguments that returns its entry.
 inline constexpr const char* kSessionModuleSymbol = "tavorin_session_module";
 using SessionModuleFunction = const SessionModuleEntry* (*)();
