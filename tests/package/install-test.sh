@@ -3,7 +3,8 @@
 # installs it into a clean root with dpkg --root, starts the installed program on the display
 # (a set placed in /etc/tavorin of that root; the program's "daten" link points to /etc/tavorin,
 # so the root's /etc lies over the system's in a private mount namespace), shows that its window
-# and tree come up, and removes the package again: the administrator's changed set stays.
+# and tree come up and that a session finds the session module, and removes the package again:
+# the administrator's changed set stays.
 # Run as root, or where unprivileged user namespaces are allowed; otherwise it is skipped (77).
 set -euo pipefail
 build=$(cd "$1" && pwd)
