@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
         windows = std::make_unique<tavorin::SessionWindowList>();
     tavorin::LinuxMachine machine;
     tavorin::DiskFiles files;
-    // The probe and the keyring load their module beside the program at the first session.
+    // The probe and the keyring load their module from the program directory at the first
+    // session.
     const std::string programDir = ProgramDir();
     tavorin::SessionModule sessionModule(programDir + tavorin::kSessionModuleFile);
     tavorin::ModuleProbe certificates(sessionModule);

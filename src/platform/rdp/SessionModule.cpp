@@ -55,7 +55,7 @@ const SessionModuleEntry& SessionModule::Entry() {
         throw Error(m_problem);
 
     const std::string module = "Das Modul für Remotedesktop-Sitzungen '" + m_path + "'";
-    const std::string reinstall = ". Bitte Tavorin neu installieren";
+    const std::string reinstall = ". Bitte Tavorin neu installieren.";
     std::error_code error;
     if (!std::filesystem::exists(m_path, error)) {
         m_problem = module + " fehlt" + reinstall;

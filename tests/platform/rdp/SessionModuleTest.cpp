@@ -50,7 +50,7 @@ TEST(SessionModule, TheBuiltModuleIsLoadedAtTheFirstCall) {
 TEST(SessionModule, AMissingOrForeignModuleIsToldAtEveryCall) {
     test::TempDir dir;
     const std::string module = "Das Modul für Remotedesktop-Sitzungen '";
-    const std::string reinstall = ". Bitte Tavorin neu installieren";
+    const std::string reinstall = ". Bitte Tavorin neu installieren.";
     // The first kilobytes of the real one, as a copy cut short leaves them: loaded, it would
     // end the program.
     const std::string cut = dir.Write("kurz/tavorin-session.so",
