@@ -34,7 +34,9 @@ add_custom_target(tavorin_docs ALL DEPENDS dist/tavorin.1.gz dist/tavorin-check.
                   dist/tavorin.ini.5.gz dist/changelog.gz)
 
 install(TARGETS tavorin tavorin-check RUNTIME DESTINATION lib/tavorin)
-install(TARGETS tavorin-session LIBRARY DESTINATION lib/tavorin/module)
+if(TARGET tavorin-session)
+    install(TARGETS tavorin-session LIBRARY DESTINATION lib/tavorin/module)
+endif()
 install(FILES ${TAVORIN_DIST}/de.quibex.tavorin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${TAVORIN_DIST}/tavorin.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
