@@ -1,5 +1,7 @@
 # Installed layout (prefix /usr):
 #   lib/tavorin/tavorin        the program; its directory is the program directory
+#   lib/tavorin/module/tavorin-session.so  the remote desktop sessions' module, which the
+#                              program loads from its program directory at the first session
 #   lib/tavorin/daten  ->      /etc/tavorin, the administrators' sets (configuration files)
 #   bin/tavorin        ->      ../lib/tavorin/tavorin
 #   lib/tavorin/tavorin-check  the administrators' check, beside the program so that it finds the
@@ -32,6 +34,9 @@ add_custom_target(tavorin_docs ALL DEPENDS dist/tavorin.1.gz dist/tavorin-check.
                   dist/tavorin.ini.5.gz dist/changelog.gz)
 
 install(TARGETS tavorin tavorin-check RUNTIME DESTINATION lib/tavorin)
+if(TARGET tavorin-session)
+    install(TARGETS tavorin-session LIBRARY DESTINATION lib/tavorin/module)
+endif()
 install(FILES ${TAVORIN_DIST}/de.quibex.tavorin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${TAVORIN_DIST}/tavorin.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

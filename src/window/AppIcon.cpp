@@ -1,24 +1,20 @@
 // The program's icon from the desktop's drawing. Not on Windows, where the program file holds
 // the icon as a resource of its own and every window takes it from there.
-#include "AppIconSvg.h"
 #include "Pictures.h"
 
-#include <QPainter>
+#include <QImageReader>
 #include <QPixmap>
-#include <QSvgRenderer>
 
 namespace tavorin {
 
 QIcon AppIcon() {
-    QSvgRenderer drawing(QByteArray::fromRawData(kAppIconSvg, sizeof kAppIconSvg - 1));
+    // Rendered from dist/tavorin.svg by the build. Read as PNG without a guess at the format,
+    // which would load every image format plugin to ask it first.
     QIcon icon;
     for (int size : {16, 32, 64}) {
-        QPixmap pm(size, size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        drawing.render(&p);
-        p.end();
-        icon.addPixmap(pm);
+        QImageReader reader(QStringLiteral(":/icon/tavorin-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
     }
     return icon;
 }

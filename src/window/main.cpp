@@ -5,8 +5,7 @@
 #include "TFMain.h"
 #include "instance/SessionWindowList.h"
 #include "rdp/ClientProcess.h"
-#include "rdp/SecretKeyring.h"
-#include "rdp/TlsProbe.h"
+#include "rdp/SessionModule.h"
 #include "settings/FileStore.h"
 #include "tools/DBusNotifier.h"
 #include "tools/Display.h"
@@ -104,16 +103,20 @@ int main(int argc, char** argv) {
         windows = std::make_unique<tavorin::SessionWindowList>();
     tavorin::LinuxMachine machine;
     tavorin::DiskFiles files;
-    tavorin::TlsProbe certificates;
+    // The probe and the keyring load their module from the program directory at the first
+    // session.
+    const std::string programDir = ProgramDir();
+    tavorin::SessionModule sessionModule(programDir + tavorin::kSessionModuleFile);
+    tavorin::ModuleProbe certificates(sessionModule);
     // The trusted server certificates beside the settings, written the same careful way.
     std::string trustPath = tavorin::FileStore::DefaultPath();
     trustPath.replace(trustPath.size() - 4, 4, ".certs");
     tavorin::FileStore trust(trustPath);
-    tavorin::SecretKeyring keyring;
+    tavorin::ModuleKeyring keyring(sessionModule);
     tavorin::SpawnedClients clients(tavorin::RuntimeDirFromEnvironment().dir + "/xfreerdp.log");
     tavorin::System system{starter, clock,        dialogs, store,   *windows, machine,
                            files,   certificates, trust,   keyring, clients};
-    tavorin::TFMain FMain(system, std::move(args), ProgramDir());
+    tavorin::TFMain FMain(system, std::move(args), programDir);
     FMain.show();
     return QApplication::exec();
 }

@@ -281,21 +281,28 @@ std::string Sandbox::WriteDocument(const std::string& name) const {
     return path;
 }
 
+// Copied, not linked: the program finds its directory, and the session module in it, through
+// /proc/self/exe.
+void Sandbox::CopyProgram(const std::string& exe) const {
+    const fs::path module = fs::path(exe).parent_path() / "module";
+    fs::create_directories(module);
+    fs::copy_file(TAVORIN_BINARY, exe, fs::copy_options::overwrite_existing);
+    fs::copy_file(TAVORIN_SESSION_MODULE, module / "tavorin-session.so",
+                  fs::copy_options::overwrite_existing);
+}
+
 bool Sandbox::Start(const std::vector<std::string>& args) {
     m_exit.reset();
-    // Copied, not linked: the program finds its directory through /proc/self/exe.
     const std::string exe = m_program + "tavorin";
-    fs::copy_file(TAVORIN_BINARY, exe, fs::copy_options::overwrite_existing);
+    CopyProgram(exe);
     m_pid = Spawn(exe, args, m_root + "/launcher.log");
     return m_pid > 0;
 }
 
 pid_t Sandbox::StartFile(const std::string& path, const std::vector<std::string>& args) {
     const std::string exe = m_root + "/" + path;
-    if (!fs::exists(exe)) {
-        fs::create_directories(fs::path(exe).parent_path());
-        fs::copy_file(TAVORIN_BINARY, exe);
-    }
+    if (!fs::exists(exe))
+        CopyProgram(exe);
     const pid_t pid =
         Spawn(exe, args, m_root + "/launcher." + std::to_string(m_others.size() + 1) + ".log");
     if (pid > 0)

@@ -71,6 +71,9 @@ public:
     // A recording stand-in beside the launcher's program file (such as its editor).
     void WriteProgramStandIn(const std::string& name) const;
 
+    // The launcher's program directory, ending in "/".
+    const std::string& ProgramDir() const { return m_program; }
+
     // Starts the launcher copy with `args`; false when it could not be started.
     bool Start(const std::vector<std::string>& args);
     pid_t Pid() const { return m_pid; }
@@ -104,6 +107,7 @@ public:
     std::vector<StartRecord> Starts(const std::string& program) const;
 
 private:
+    void CopyProgram(const std::string& exe) const;
     void WriteStandIn(const std::string& dir, const std::string& name) const;
     pid_t Spawn(const std::string& exe, const std::vector<std::string>& args,
                 const std::string& log);

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <sstream>
@@ -97,6 +98,8 @@ protected:
         RunTool({"xdotool", "windowactivate", id});
         return WaitFor([&] { return ActiveWindow() == id; });
     }
+
+    bool HostBoxRefuses(const std::string& host, const std::function<void()>& meanwhile = {});
 
     std::vector<StartRecord> WaitForStarts(const std::string& program, size_t count) {
         std::vector<StartRecord> starts;
@@ -246,26 +249,46 @@ std::string DeadPort() {
     return std::to_string(tavorin::test::FreeLoopbackPort());
 }
 
-TEST_F(Launcher, HostBoxToAServerNobodyAnswersSaysSoAndStays) {
+// A set with the host box: `host` typed there and Enter pressed, `meanwhile` done once the
+// window shows. The error box that follows is confirmed; false when none came or the launcher
+// ended. Nothing may start a client.
+bool Launcher::HostBoxRefuses(const std::string& host, const std::function<void()>& meanwhile) {
     box.WriteSet("tavorin.ini",
                  "[Config]\nTitle=" + kTitle + "\nWidth=200\ntsbox=1\n[A]\nRoot=a\n");
-    ASSERT_TRUE(box.Start({}));
+    if (!box.Start({}))
+        return false;
     const std::optional<std::string> id = WaitForWindow(Caption(kTitle));
-    ASSERT_TRUE(id);
-    ASSERT_TRUE(Activate(*id)); // the host box has the focus
-    const std::string host = "127.0.0.1:" + DeadPort();
+    if (!id || !Activate(*id)) // the host box has the focus
+        return false;
+    if (meanwhile)
+        meanwhile();
     RunTool({"xdotool", "type", host});
     Key("Return");
     const std::optional<std::string> error = WaitForWindow(kTitle);
-    ASSERT_TRUE(error);
-    EXPECT_TRUE(box.Running());
-    ASSERT_TRUE(Activate(*error));
+    if (!error || !box.Running() || !Activate(*error))
+        return false;
     Key("Return");
+    EXPECT_TRUE(box.Starts("xfreerdp").empty());
+    return box.Running();
+}
+
+TEST_F(Launcher, HostBoxToAServerNobodyAnswersSaysSoAndStays) {
+    ASSERT_TRUE(HostBoxRefuses("127.0.0.1:" + DeadPort()));
     EXPECT_NE(box.LauncherOutput().find("ist nicht erreichbar: die Verbindung wurde abgelehnt."),
               std::string::npos)
         << box.LauncherOutput();
-    EXPECT_TRUE(box.Starts("xfreerdp").empty());
-    EXPECT_TRUE(box.Running());
+}
+
+// The session module is loaded by the first session, not at the start: one that went missing
+// meanwhile is told there.
+TEST_F(Launcher, ASessionWithoutItsModuleSaysSoAndStays) {
+    const std::string module = box.ProgramDir() + "module/tavorin-session.so";
+    ASSERT_TRUE(
+        HostBoxRefuses("127.0.0.1:" + DeadPort(), [&] { std::filesystem::remove(module); }));
+    EXPECT_NE(box.LauncherOutput().find("Das Modul für Remotedesktop-Sitzungen '" + module +
+                                        "' fehlt. Bitte Tavorin neu installieren."),
+              std::string::npos)
+        << box.LauncherOutput();
 }
 
 TEST_F(Launcher, F10InTheHostBoxPingsInATerminalAndStays) {

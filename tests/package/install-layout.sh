@@ -11,6 +11,8 @@ prefix="$tmp/prefix"
 cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 || { cat "$tmp/install.log"; fail install; }
 [ -x "$prefix/lib/tavorin/tavorin" ] && [ -f "$prefix/lib/tavorin/tavorin" ] || fail "program file"
 [ "$(readlink "$prefix/bin/tavorin")" = ../lib/tavorin/tavorin ] || fail "bin/tavorin"
+# The session module in the program directory, where the program looks for it.
+[ -f "$prefix/lib/tavorin/module/tavorin-session.so" ] || fail "session module"
 [ "$(readlink "$prefix/lib/tavorin/daten")" = "$prefix/etc/tavorin" ] || fail "daten link"
 grep -q '^\[A\]' "$prefix/lib/tavorin/daten/tavorin.ini" || fail "no starting set behind daten/"
 # The check beside the program checks the sets the program shows, also through its link.

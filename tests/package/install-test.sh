@@ -3,7 +3,8 @@
 # installs it into a clean root with dpkg --root, starts the installed program on the display
 # (a set placed in /etc/tavorin of that root; the program's "daten" link points to /etc/tavorin,
 # so the root's /etc lies over the system's in a private mount namespace), shows that its window
-# and tree come up, and removes the package again: the administrator's changed set stays.
+# and tree come up and that a session finds the session module, and removes the package again:
+# the administrator's changed set stays.
 # Run as root, or where unprivileged user namespaces are allowed; otherwise it is skipped (77).
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -72,6 +73,7 @@ Title=Paket-Test
 Width=200
 fontsize=20
 fade=0
+tsbox=1
 [A]
 Root=Ordner
 expand=1
@@ -96,6 +98,19 @@ xprop -id "$window" WM_CLASS | grep -q '"tavorin"' || fail "window class: $(xpro
 # The icon may reach the server a moment after the caption.
 has_icon() { xprop -id "$window" _NET_WM_ICON | grep -q 'Icon'; }
 wait_for 10 has_icon || fail "no window icon"
+# The session module is where the program finds it: a session to a port nobody listens on
+# (typed into the host box, which has the focus) fails for that reason, not for the module.
+port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+xdotool windowactivate --sync "$window" type "127.0.0.1:$port"
+xdotool key Return
+refused() { grep -q "Der Rechner '127.0.0.1' (Port $port) ist nicht erreichbar" "$tmp/launcher.log"; }
+wait_for 30 refused || fail "no session refused by the closed port"
+! grep -q "Modul" "$tmp/launcher.log" || fail "the session module was not found"
+error_box() { xdotool search --onlyvisible --name '^Paket-Test$' >/dev/null 2>&1; }
+wait_for 10 error_box || fail "no error box"
+xdotool windowactivate --sync "$(xdotool search --onlyvisible --name '^Paket-Test$' | head -n1)" key Return
+no_error_box() { ! error_box; }
+wait_for 10 no_error_box || fail "the error box stayed"
 # The tree: its second row is the entry; a click starts it.
 info=$(xwininfo -id "$window")
 X=$(sed -n 's/ *Absolute upper-left X: *//p' <<<"$info")

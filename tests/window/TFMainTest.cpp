@@ -1,6 +1,7 @@
 // The main window in-process: start-up, configuration sets, keys, menus, ending.
 #include "TFMain.h"
 #include "Application.h"
+#include "Pictures.h"
 #include "Widgets.h"
 #include "instance/Checkapp.h"
 #include "screen/Screen.h"
@@ -284,6 +285,23 @@ TEST_F(Window, TaskbarShowsTheApplicationTitle) {
     EXPECT_EQ(TaskbarText(*w), "Büro"); // the title loaded before the window existed
     w->tab->tabs()->setCurrentIndex(1);
     EXPECT_EQ(TaskbarText(*w), "Technik");
+}
+
+// The drawing compiled in, in each size the window hands the window manager: drawn, on a
+// transparent ground.
+TEST(AppIcon, EverySizeIsTheDrawing) {
+    const QIcon icon = AppIcon();
+    for (int size : {16, 32, 64}) {
+        SCOPED_TRACE(size);
+        const QImage image = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(image.size(), QSize(size, size));
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+        int opaque = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                opaque += qAlpha(image.pixel(x, y)) == 255;
+        EXPECT_GT(opaque, size * size / 4);
+    }
 }
 
 TEST_F(Window, ManySetsStillFitTheWindowToTheScreen) {

@@ -108,7 +108,9 @@ start_server "$work/server-a"
 setxkbmap de
 # The launcher shows itself to screen readers, so the test reads its message boxes as they do.
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+# With the session module, which the first session loads.
 cp "$tavorin" "$work/prog/tavorin"
+cp -r "$(dirname "$tavorin")/module" "$work/prog/module"
 printf '[Config]\nTitle=%s\nWidth=200\ntsbox=1\nfade=0\n[A]\nRoot=a\n' "$title" \
     >"$work/prog/daten/tavorin.ini"
 
