@@ -105,6 +105,13 @@ std::optional<ServerCertificate> ModuleProbe::Fetch(const HostPort& host) {
     return Real().Fetch(host);
 }
 
+void ModuleProbe::Cancel() {
+    // Without a probe made no fetch runs: nothing to load for that.
+    const std::lock_guard lock(m_mutex);
+    if (m_real)
+        m_real->Cancel();
+}
+
 Keyring& ModuleKeyring::Real() {
     const std::lock_guard lock(m_mutex);
     if (!m_real)
@@ -123,7 +130,7 @@ bool ModuleKeyring::Available(std::string& why) {
     return real->Available(why);
 }
 
-std::optional<StoredLogon> ModuleKeyring::Find(const LogonKey& account) {
+std::vector<StoredLogon> ModuleKeyring::Find(const LogonKey& account) {
     return Real().Find(account);
 }
 
@@ -133,6 +140,10 @@ bool ModuleKeyring::Store(const LogonKey& key, const Secret& password) {
 
 void ModuleKeyring::Remove(const LogonKey& key) {
     Real().Remove(key);
+}
+
+int ModuleKeyring::Count() {
+    return Real().Count();
 }
 
 int ModuleKeyring::RemoveAll() {

@@ -54,6 +54,7 @@ class ModuleProbe : public CertificateProbe {
 public:
     explicit ModuleProbe(SessionModule& module) : m_module(module) {}
     std::optional<ServerCertificate> Fetch(const HostPort& host) override;
+    void Cancel() override;
 
 private:
     CertificateProbe& Real();
@@ -68,9 +69,10 @@ class ModuleKeyring : public Keyring {
 public:
     explicit ModuleKeyring(SessionModule& module) : m_module(module) {}
     bool Available(std::string& why) override;
-    std::optional<StoredLogon> Find(const LogonKey& account) override;
+    std::vector<StoredLogon> Find(const LogonKey& account) override;
     bool Store(const LogonKey& key, const Secret& password) override;
     void Remove(const LogonKey& key) override;
+    int Count() override;
     int RemoveAll() override;
 
 private:
