@@ -25,6 +25,17 @@ const char* kSet = "[Config]\nfade=0\ntsbox=1\n"
                    "1b=Druckerwarteschlange\n1d=/bin/true\n1p=drucker\n"
                    "[C]\nRoot=Werkzeug\n0b=Straßenkarte\n0d=/bin/true\n0p=karte\n0dc=1\n";
 
+// Whether `action` ends the program, as the window ends it: through the application's event
+// loop, which must run to take the end (else the next dialog's loop would end at once).
+bool EndsProgram(TFMain& w, const std::function<void()>& action) {
+    QTimer::singleShot(0, &w, [&] {
+        action();
+        if (w.isVisible())
+            QCoreApplication::exit(7);
+    });
+    return QCoreApplication::exec() == 0;
+}
+
 class Keys : public test::WindowTest {
 protected:
     void SetUp() override {
@@ -54,14 +65,7 @@ protected:
     }
     // Runs `action` inside the event loop; true when it closed the window and so ended the
     // program.
-    bool Ends(const std::function<void()>& action) {
-        QTimer::singleShot(0, w.get(), [&] {
-            action();
-            if (w->isVisible())
-                QCoreApplication::exit(7);
-        });
-        return QCoreApplication::exec() == 0;
-    }
+    bool Ends(const std::function<void()>& action) { return EndsProgram(*w, action); }
     std::unique_ptr<TFMain> w;
 };
 
@@ -239,7 +243,7 @@ TEST_F(ManyEntries, OpenedByKeyTheFolderShowsItsRows) {
     EXPECT_EQ(Archive()->child(2499)->text(0), "Akte 102499");
     QTest::keyClick(w->Tree, Qt::Key_Down);
     EXPECT_EQ(w->Tree->currentItem(), Archive()->child(0));
-    QTest::keyClick(w->Tree, Qt::Key_Return);
+    EXPECT_TRUE(EndsProgram(*w, [&] { QTest::keyClick(w->Tree, Qt::Key_Return); }));
     ASSERT_EQ(sys.starter.started.size(), 1u);
     EXPECT_EQ(sys.starter.started[0].args, std::vector<std::string>{"akte0"});
 }
