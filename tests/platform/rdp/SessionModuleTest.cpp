@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <functional>
+#include <memory>
 
 namespace tavorin {
 namespace {
@@ -26,6 +28,13 @@ std::string Raised(const std::function<void()>& f) {
 // The real probe and keyring run inside the module: an error raised there is caught here as
 // ours, and a keyring without a session bus says so.
 TEST(SessionModule, TheBuiltModuleIsLoadedAtTheFirstCall) {
+    // The fetch waits in an event loop, as in the program, which has its application.
+    int argc = 1;
+    char name[] = "platform_tests";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance())
+        app = std::make_unique<QCoreApplication>(argc, argv);
     SessionModule module(TAVORIN_SESSION_MODULE);
     ModuleProbe probe(module);
     ModuleKeyring keyring(module);
