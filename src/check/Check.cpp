@@ -21,6 +21,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string_view>
 #include <system_error>
 #include <tuple>
@@ -172,8 +173,13 @@ struct ScanKey {
     char quote = 0; // IniLine::quote
 };
 
-struct ScanSection {
+struct SectionHead {
     int line = 0;
+    std::string_view name;
+};
+
+struct ScanSection {
+    int line = 0; // 0 before the first section
     std::string_view name;
     int firstLine = 0; // of the earlier section of the same name; 0 for the first one
     std::vector<ScanKey> keys;
@@ -231,12 +237,7 @@ public:
             return Done();
         CheckEncoding();
         CheckLineEnds();
-        Scan();
-        for (const int line : m_preamble)
-            Add(line, Severity::Warning, Kind::IgnoredLine,
-                "Zeile vor dem ersten Abschnitt wird nicht gelesen");
-        for (const ScanSection& s : m_sections)
-            CheckSection(s);
+        CheckLines();
         return Done();
     }
 
@@ -360,33 +361,48 @@ private:
         Add(firsts[1].line, Severity::Warning, Kind::MixedLineEnds, text);
     }
 
-    void Scan() {
+    // Walks the lines as the reader does; each section is checked once its last line is read,
+    // so only one section's keys are held at a time, however many sections the file has.
+    void CheckLines() {
         int line = 0;
-        FirstLines<ScanSection> first(m_sections);
+        ScanSection section;
+        std::vector<SectionHead> firsts; // the first section of each name
+        FirstLines<SectionHead> first(firsts);
         ForEachIniLine(m_text, [&](const IniLine& l) {
             ++line;
             switch (l.kind) {
             case IniLine::Kind::Blank:
                 return;
             case IniLine::Kind::Section: {
-                m_sections.push_back(ScanSection{line, l.name, 0, {}, {}});
-                const auto [firstLine, added] = first.Add(m_sections.back());
-                m_sections.back().firstLine = added ? 0 : firstLine;
+                if (section.line)
+                    CheckSection(section);
+                section.line = line;
+                section.name = l.name;
+                section.keys.clear();
+                section.ignoredLines.clear();
+                firsts.push_back(SectionHead{line, l.name});
+                const auto [firstLine, added] = first.Add(firsts.back());
+                section.firstLine = added ? 0 : firstLine;
+                if (!added)
+                    firsts.pop_back();
                 return;
             }
             case IniLine::Kind::Value:
             case IniLine::Kind::Other:
                 if (IsComment(l.name))
                     return;
-                if (m_sections.empty())
-                    m_preamble.push_back(line);
+                if (!section.line)
+                    Add(line, Severity::Warning, Kind::IgnoredLine,
+                        "Zeile vor dem ersten Abschnitt wird nicht gelesen");
                 else if (l.kind == IniLine::Kind::Value)
-                    m_sections.back().keys.push_back(ScanKey{line, l.name, l.value, l.quote});
+                    section.keys.push_back(ScanKey{line, l.name, l.value, l.quote});
                 else
-                    m_sections.back().ignoredLines.push_back(line);
+                    section.ignoredLines.push_back(line);
                 return;
             }
         });
+        if (section.line)
+            CheckSection(section);
     }
 
     static std::string_view ReadValue(std::string_view value) {
@@ -489,14 +505,22 @@ private:
         }
     }
 
-    // Why the folder after the last one shown is not read.
-    std::string WhyFoldersEnd() const {
-        const std::string label = "[" + FolderSection(static_cast<int>(m_out.folders.size())) + "]";
-        for (const ScanSection& s : m_sections)
-            if (!s.firstLine && FolderIndex(s.name) == static_cast<int>(m_out.folders.size()))
-                return FirstValue(s, kRootKey) ? label + " hat Root=*"
-                                               : label + " hat keinen Schlüssel Root";
-        return "Abschnitt " + label + " fehlt";
+    // Why the folder after the last one shown is not read: said of every section after it,
+    // so found once, in the section that counts, which may stand further down.
+    const std::string& WhyFoldersEnd() {
+        if (m_whyFoldersEnd.empty()) {
+            const std::string name = FolderSection(static_cast<int>(m_out.folders.size()));
+            const std::string label = "[" + name + "]";
+            const std::span<const IniFile::Key> keys = m_ini.Keys(name);
+            m_whyFoldersEnd = !m_ini.HasSection(name) ? "Abschnitt " + label + " fehlt"
+                              : std::any_of(keys.begin(), keys.end(),
+                                            [](const IniFile::Key& k) {
+                                                return EqualFoldingAscii(k.name, kRootKey);
+                                            })
+                                  ? label + " hat Root=*"
+                                  : label + " hat keinen Schlüssel Root";
+        }
+        return m_whyFoldersEnd;
     }
 
     // The section at which the folders end: its "Root" is missing or "*".
@@ -723,10 +747,9 @@ private:
     const bool m_listEntries;
     const TreeEncoding m_encoding = TreeEncodingOf(m_bytes);
     std::string_view m_text; // decoded, as the reader has it; the scan's views point into it
-    std::vector<int> m_preamble;
-    std::vector<ScanSection> m_sections;
     IniFile m_ini;
-    std::string m_folder; // Root of the section being checked
+    std::string m_whyFoldersEnd; // found when first needed
+    std::string m_folder;        // Root of the section being checked
     std::unordered_map<std::string, std::optional<Problem>> m_commands;
     FileCheck m_out;
 };

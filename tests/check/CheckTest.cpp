@@ -111,6 +111,27 @@ INSTANTIATE_TEST_SUITE_P(
             "LinesBeforeTheFirstSection", "0b=davor\n[A] ; Ordner\nRoot=F1\n0b=a0\n", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A folder section after the folders end names the section that ends them, which may stand
+// further down, and of sections named alike the first.
+TEST(FoldersEnd, SectionsAfterTheEndSayWhy) {
+    const Machine noPrograms{"", [](const std::string&) { return ""; }};
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"[A]\nRoot=F1\n[C]\nRoot=F3\n", "Abschnitt [B] fehlt"},
+        {"[A]\nRoot=F1\n[C]\nRoot=F3\n[b]\n", "[B] hat keinen Schlüssel Root"},
+        {"[A]\nRoot=F1\n[C]\nRoot=F3\n[B]\nROOT=*\n[b]\nRoot=F2\n", "[B] hat Root=*"},
+    };
+    for (const auto& [bytes, why] : cases) {
+        const FileCheck checked = CheckTreeFile("t.ini", bytes, true, noPrograms);
+        const auto dropped =
+            std::find_if(checked.findings.begin(), checked.findings.end(),
+                         [](const Finding& f) { return f.kind == Kind::SectionDropped; });
+        ASSERT_NE(dropped, checked.findings.end()) << bytes;
+        EXPECT_EQ(dropped->line, 3) << bytes;
+        EXPECT_EQ(dropped->text,
+                  "Abschnitt [C] wird nicht angezeigt: " + why + ", dort enden die Ordner");
+    }
+}
+
 // Every Config key of the table: the loader reads it into its field, and the check knows it
 // and names the default the loader falls back to.
 TEST(ConfigKeysAgree, TheLoaderReadsEveryKeyAndTheCheckKnowsItsDefault) {
