@@ -33,6 +33,15 @@ std::string Utf16(std::string_view ascii, bool bigEndian) {
     return out;
 }
 
+// The findings of the targets' sets as CheckTargets hands them over, with its report.
+std::pair<Report, std::vector<Finding>> CheckSets(const std::vector<Target>& targets) {
+    std::vector<Finding> findings;
+    const Report report = CheckTargets(
+        targets, [](const std::string&) { return ""; },
+        [&findings](const Finding& f) { findings.push_back(f); });
+    return {report, findings};
+}
+
 // ---------------------------------------------------------------------------------------------
 // The check and the loader agree on what the tree shows.
 
@@ -239,11 +248,10 @@ TEST(SetProblems, CopiesLoadedWithASetAndTabsThatLookAlikeButNotFilesMeantForThe
     dir.Write("büro.old", "[A]\nRoot=Ganz anders\n0b=Rechner\n"); // a copy, by its name
     dir.Write("büro.sik", "[A]\nRoot=Büro\n0b=Rechner\n");        // a copy, by its folders
     const std::string folder = dir.path() + "/";
-    const Report report = CheckTargets({Target{folder, {"büro.ini", "b\xFCro.ini"}, true}},
-                                       [](const std::string&) { return ""; });
+    const auto [report, findings] = CheckSets({Target{folder, {"büro.ini", "b\xFCro.ini"}, true}});
 
     std::multiset<std::pair<std::string, Kind>> found;
-    for (const Finding& f : report.findings)
+    for (const Finding& f : findings)
         found.emplace(f.file.substr(folder.size()), f.kind);
     const std::multiset<std::pair<std::string, Kind>> expected = {
         {"büro.old", Kind::MergedFile},
@@ -267,12 +275,11 @@ TEST(SetProblems, ASetWithoutFoldersAndFilesTheLauncherCannotRead) {
         std::filesystem::permissions(dir.Write("satz.gesperrt", "[B]\nRoot=x\n"),
                                      std::filesystem::perms::none);
     const std::string folder = dir.path() + "/";
-    const Report report =
-        CheckTargets({Target{folder, {"nur.ini", "ohne.ini", "rohr.ini", "satz.ini"}, true}},
-                     [](const std::string&) { return ""; });
+    const auto [report, findings] =
+        CheckSets({Target{folder, {"nur.ini", "ohne.ini", "rohr.ini", "satz.ini"}, true}});
 
     std::multiset<std::pair<std::string, Kind>> found;
-    for (const Finding& f : report.findings) {
+    for (const Finding& f : findings) {
         EXPECT_EQ(f.line, 1);
         found.emplace(f.file.substr(folder.size()), f.kind);
     }
