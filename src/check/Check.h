@@ -118,7 +118,7 @@ struct Report {
 // twice (of a file in two sets, or twice on one line) only the first time. A set's own
 // findings name its files and a later set may share a file, so no file's findings are complete
 // before the last set is checked: `out` is called at the end, while the findings wait in a
-// compact form (the file an index, the texts in shared blocks), some 30 bytes and the text
+// compact form (the file an index, the texts in shared blocks), some 45 bytes and the text
 // each. The Finding handed to `out` is reused for the next one.
 Report CheckTargets(const std::vector<Target>& targets,
                     const std::function<std::string(const std::string&)>& findOnPath,
