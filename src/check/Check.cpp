@@ -866,7 +866,16 @@ std::string ReadSetFile(const std::string& path, std::string& problem) {
                                         "): der Launcher zeigt ihre Ordner nicht";
         return {};
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // In blocks, into room for the whole file: a character at a time into a growing string
+    // took a third of the check of a large file. A file that grew meanwhile is read to its end.
+    std::string bytes;
+    if (const std::uintmax_t size = fs::file_size(file, error); !error)
+        bytes.reserve(static_cast<size_t>(size));
+    char block[1 << 16];
+    while (in) {
+        in.read(block, sizeof block);
+        bytes.append(block, static_cast<size_t>(in.gcount()));
+    }
     if (in.bad()) {
         problem = "nicht lesbar (Fehler " + std::to_string(errno) +
                   "): der Launcher zeigt ihre Ordner nicht";
