@@ -952,6 +952,7 @@ public:
         // once, the first time. Alike ones are of one file and line, so they stand together.
         std::vector<const FindingStore::Item*> said; // of the file and line at hand
         Finding f;
+        std::int64_t named = -1; // the file `f` names
         for (const auto& [fileAndLine, i] : order) {
             const FindingStore::Item& item = items[i];
             if (!said.empty() &&
@@ -964,8 +965,10 @@ public:
                 continue;
             said.push_back(&item);
             (item.severity == Severity::Error ? r.errors : r.warnings)++;
-            if (f.file != m_paths[item.file])
+            if (item.file != named) {
                 f.file = m_paths[item.file];
+                named = item.file;
+            }
             f.line = item.line;
             f.severity = item.severity;
             f.kind = item.kind;
