@@ -21,6 +21,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string_view>
 #include <system_error>
 #include <tuple>
@@ -172,8 +173,13 @@ struct ScanKey {
     char quote = 0; // IniLine::quote
 };
 
-struct ScanSection {
+struct SectionHead {
     int line = 0;
+    std::string_view name;
+};
+
+struct ScanSection {
+    int line = 0; // 0 before the first section
     std::string_view name;
     int firstLine = 0; // of the earlier section of the same name; 0 for the first one
     std::vector<ScanKey> keys;
@@ -213,15 +219,62 @@ private:
     FoldedIndex m_index;
 };
 
+// Findings as a million of them fit in memory: the file an index into the caller's table of
+// files, the text in blocks shared by many findings instead of a string of its own each.
+class FindingStore {
+public:
+    struct Item {
+        std::uint32_t file;
+        std::int32_t line;
+        std::uint32_t block;
+        std::uint32_t offset;
+        std::uint32_t size;
+        Severity severity;
+        Kind kind;
+    };
+
+    void Add(std::uint32_t file, int line, Severity severity, Kind kind, std::string_view text) {
+        // A block is never reallocated: a text that does not fit starts a new one.
+        if (m_blocks.empty() || m_blocks.back().capacity() - m_blocks.back().size() < text.size())
+            m_blocks.emplace_back().reserve(std::max(kBlockSize, text.size()));
+        std::string& block = m_blocks.back();
+        m_items.push_back(Item{file, line, static_cast<std::uint32_t>(m_blocks.size() - 1),
+                               static_cast<std::uint32_t>(block.size()),
+                               static_cast<std::uint32_t>(text.size()), severity, kind});
+        block += text;
+    }
+
+    // In the order they were added.
+    const std::vector<Item>& Items() const { return m_items; }
+
+    std::string_view Text(const Item& item) const {
+        return std::string_view(m_blocks[item.block]).substr(item.offset, item.size);
+    }
+
+private:
+    static constexpr size_t kBlockSize = size_t{1} << 20;
+    std::vector<std::string> m_blocks;
+    std::vector<Item> m_items;
+};
+
+// Checks one file; its findings go to a store, in the order found, under the file's index.
 class FileChecker {
 public:
-    FileChecker(const std::string& shownName, const std::string& bytes, bool withConfig,
+    FileChecker(FindingStore& store, std::uint32_t file, std::string bytes, bool withConfig,
                 const Machine& machine, bool listEntries)
-        : m_name(shownName), m_bytes(bytes), m_withConfig(withConfig), m_machine(machine),
-          m_listEntries(listEntries) {}
+        : m_store(store), m_file(file), m_raw(std::move(bytes)), m_withConfig(withConfig),
+          m_machine(machine), m_listEntries(listEntries) {}
 
+    // The file's folders, and its entries if asked for; the findings went to the store.
     FileCheck Run() {
-        m_ini = IniFile::FromBytes(m_bytes);
+        // UTF-8 decodes to itself: the reader's text serves as the bytes too, held once.
+        if (m_encoding == TreeEncoding::Utf8) {
+            m_ini = IniFile::FromBytes(std::move(m_raw));
+            m_bytes = m_ini.Text();
+        } else {
+            m_ini = IniFile::FromBytes(m_raw);
+            m_bytes = m_raw;
+        }
         // The folders as the loader shows them; each one's entries are read when it is checked.
         while (const std::optional<TreeFolder> folder =
                    ReadTreeFolder(m_ini, static_cast<int>(m_out.folders.size()), false))
@@ -231,25 +284,16 @@ public:
             return Done();
         CheckEncoding();
         CheckLineEnds();
-        Scan();
-        for (const int line : m_preamble)
-            Add(line, Severity::Warning, Kind::IgnoredLine,
-                "Zeile vor dem ersten Abschnitt wird nicht gelesen");
-        for (const ScanSection& s : m_sections)
-            CheckSection(s);
+        CheckLines();
         return Done();
     }
 
 private:
-    void Add(int line, Severity severity, Kind kind, std::string text) {
-        m_out.findings.push_back(Finding{m_name, line, severity, kind, std::move(text)});
+    void Add(int line, Severity severity, Kind kind, std::string_view text) {
+        m_store.Add(m_file, line, severity, kind, text);
     }
 
-    FileCheck Done() {
-        std::stable_sort(m_out.findings.begin(), m_out.findings.end(),
-                         [](const Finding& a, const Finding& b) { return a.line < b.line; });
-        return std::move(m_out);
-    }
+    FileCheck Done() { return std::move(m_out); }
 
     // UTF-16 without a byte order mark: the reader finds nothing usable in it. True when the
     // rest is not worth checking.
@@ -284,7 +328,7 @@ private:
     // After a UTF-8 byte order mark the reader decodes byte by byte where the text is not UTF-8.
     void CheckStrayBytes() {
         const size_t bom = ByteOrderMarkSize(m_encoding);
-        const std::string_view b = std::string_view(m_bytes).substr(bom);
+        const std::string_view b = m_bytes.substr(bom);
         const size_t at = ScanUtf8(b).firstInvalid;
         if (at == npos)
             return;
@@ -360,33 +404,48 @@ private:
         Add(firsts[1].line, Severity::Warning, Kind::MixedLineEnds, text);
     }
 
-    void Scan() {
+    // Walks the lines as the reader does; each section is checked once its last line is read,
+    // so only one section's keys are held at a time, however many sections the file has.
+    void CheckLines() {
         int line = 0;
-        FirstLines<ScanSection> first(m_sections);
+        ScanSection section;
+        std::vector<SectionHead> firsts; // the first section of each name
+        FirstLines<SectionHead> first(firsts);
         ForEachIniLine(m_text, [&](const IniLine& l) {
             ++line;
             switch (l.kind) {
             case IniLine::Kind::Blank:
                 return;
             case IniLine::Kind::Section: {
-                m_sections.push_back(ScanSection{line, l.name, 0, {}, {}});
-                const auto [firstLine, added] = first.Add(m_sections.back());
-                m_sections.back().firstLine = added ? 0 : firstLine;
+                if (section.line)
+                    CheckSection(section);
+                section.line = line;
+                section.name = l.name;
+                section.keys.clear();
+                section.ignoredLines.clear();
+                firsts.push_back(SectionHead{line, l.name});
+                const auto [firstLine, added] = first.Add(firsts.back());
+                section.firstLine = added ? 0 : firstLine;
+                if (!added)
+                    firsts.pop_back();
                 return;
             }
             case IniLine::Kind::Value:
             case IniLine::Kind::Other:
                 if (IsComment(l.name))
                     return;
-                if (m_sections.empty())
-                    m_preamble.push_back(line);
+                if (!section.line)
+                    Add(line, Severity::Warning, Kind::IgnoredLine,
+                        "Zeile vor dem ersten Abschnitt wird nicht gelesen");
                 else if (l.kind == IniLine::Kind::Value)
-                    m_sections.back().keys.push_back(ScanKey{line, l.name, l.value, l.quote});
+                    section.keys.push_back(ScanKey{line, l.name, l.value, l.quote});
                 else
-                    m_sections.back().ignoredLines.push_back(line);
+                    section.ignoredLines.push_back(line);
                 return;
             }
         });
+        if (section.line)
+            CheckSection(section);
     }
 
     static std::string_view ReadValue(std::string_view value) {
@@ -489,14 +548,22 @@ private:
         }
     }
 
-    // Why the folder after the last one shown is not read.
-    std::string WhyFoldersEnd() const {
-        const std::string label = "[" + FolderSection(static_cast<int>(m_out.folders.size())) + "]";
-        for (const ScanSection& s : m_sections)
-            if (!s.firstLine && FolderIndex(s.name) == static_cast<int>(m_out.folders.size()))
-                return FirstValue(s, kRootKey) ? label + " hat Root=*"
-                                               : label + " hat keinen Schlüssel Root";
-        return "Abschnitt " + label + " fehlt";
+    // Why the folder after the last one shown is not read: said of every section after it,
+    // so found once, in the section that counts, which may stand further down.
+    const std::string& WhyFoldersEnd() {
+        if (m_whyFoldersEnd.empty()) {
+            const std::string name = FolderSection(static_cast<int>(m_out.folders.size()));
+            const std::string label = "[" + name + "]";
+            const std::span<const IniFile::Key> keys = m_ini.Keys(name);
+            m_whyFoldersEnd = !m_ini.HasSection(name) ? "Abschnitt " + label + " fehlt"
+                              : std::any_of(keys.begin(), keys.end(),
+                                            [](const IniFile::Key& k) {
+                                                return EqualFoldingAscii(k.name, kRootKey);
+                                            })
+                                  ? label + " hat Root=*"
+                                  : label + " hat keinen Schlüssel Root";
+        }
+        return m_whyFoldersEnd;
     }
 
     // The section at which the folders end: its "Root" is missing or "*".
@@ -716,26 +783,35 @@ private:
         CheckIgnoredLines(s);
     }
 
-    const std::string& m_name;
-    const std::string& m_bytes;
+    FindingStore& m_store;
+    const std::uint32_t m_file;
+    std::string m_raw; // the bytes as read, until the reader takes them
     const bool m_withConfig;
     const Machine& m_machine;
     const bool m_listEntries;
-    const TreeEncoding m_encoding = TreeEncodingOf(m_bytes);
-    std::string_view m_text; // decoded, as the reader has it; the scan's views point into it
-    std::vector<int> m_preamble;
-    std::vector<ScanSection> m_sections;
+    const TreeEncoding m_encoding = TreeEncodingOf(m_raw);
+    std::string_view m_bytes; // the bytes as read, wherever they are held
+    std::string_view m_text;  // decoded, as the reader has it; the scan's views point into it
     IniFile m_ini;
-    std::string m_folder; // Root of the section being checked
+    std::string m_whyFoldersEnd; // found when first needed
+    std::string m_folder;        // Root of the section being checked
     std::unordered_map<std::string, std::optional<Problem>> m_commands;
     FileCheck m_out;
 };
 
 } // namespace
 
-FileCheck CheckTreeFile(const std::string& shownName, const std::string& bytes, bool withConfig,
+FileCheck CheckTreeFile(const std::string& shownName, std::string bytes, bool withConfig,
                         const Machine& machine, bool listEntries) {
-    return FileChecker(shownName, bytes, withConfig, machine, listEntries).Run();
+    FindingStore store;
+    FileCheck checked =
+        FileChecker(store, 0, std::move(bytes), withConfig, machine, listEntries).Run();
+    for (const FindingStore::Item& item : store.Items())
+        checked.findings.push_back(
+            Finding{shownName, item.line, item.severity, item.kind, std::string(store.Text(item))});
+    std::stable_sort(checked.findings.begin(), checked.findings.end(),
+                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    return checked;
 }
 
 std::string ProgramDirOf(const std::string& dataDir) {
@@ -790,7 +866,16 @@ std::string ReadSetFile(const std::string& path, std::string& problem) {
                                         "): der Launcher zeigt ihre Ordner nicht";
         return {};
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // In blocks, into room for the whole file: a character at a time into a growing string
+    // took a third of the check of a large file. A file that grew meanwhile is read to its end.
+    std::string bytes;
+    if (const std::uintmax_t size = fs::file_size(file, error); !error)
+        bytes.reserve(static_cast<size_t>(size));
+    char block[1 << 16];
+    while (in) {
+        in.read(block, sizeof block);
+        bytes.append(block, static_cast<size_t>(in.gcount()));
+    }
     if (in.bad()) {
         problem = "nicht lesbar (Fehler " + std::to_string(errno) +
                   "): der Launcher zeigt ihre Ordner nicht";
@@ -850,64 +935,62 @@ public:
         CheckTabs(target);
     }
 
-    Report Finish() {
-        // By file, in the order the files came up, then by line, and otherwise as they came:
-        // sorted as numbers and put in place by moves, so a million findings cost no copies.
-        std::vector<std::pair<std::uint64_t, std::uint32_t>> order(m_findings.size());
-        for (size_t i = 0; i < m_findings.size(); ++i) {
-            const Finding& f = m_findings[i];
-            const auto file = static_cast<std::uint64_t>(m_fileOrder.at(f.file));
-            order[i] = {file << 32 | static_cast<std::uint32_t>(f.line),
+    Report Finish(const std::function<void(const Finding&)>& out) const {
+        // By file, in the order the files came up (their indices), then by line, and otherwise
+        // as they came.
+        const std::vector<FindingStore::Item>& items = m_store.Items();
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> order(items.size());
+        for (size_t i = 0; i < items.size(); ++i)
+            order[i] = {std::uint64_t{items[i].file} << 32 |
+                            static_cast<std::uint32_t>(items[i].line),
                         static_cast<std::uint32_t>(i)};
-        }
         std::sort(order.begin(), order.end());
-        for (size_t i = 0; i < order.size(); ++i) {
-            // The finding that belongs at i moves there, along the cycle it starts.
-            if (order[i].second == i)
-                continue;
-            Finding first = std::move(m_findings[i]);
-            size_t at = i;
-            while (order[at].second != i) {
-                const size_t from = order[at].second;
-                m_findings[at] = std::move(m_findings[from]);
-                order[at].second = static_cast<std::uint32_t>(at);
-                at = from;
-            }
-            m_findings[at] = std::move(first);
-            order[at].second = static_cast<std::uint32_t>(at);
-        }
-        // A finding said twice (of a file in two sets, or twice on one line) is kept once, the
-        // first time. Alike ones are of one file and line, so they now stand together.
-        size_t kept = 0;
-        size_t group = 0; // where the kept findings of the file and line at hand begin
-        for (Finding& f : m_findings) {
-            if (kept > group &&
-                (f.line != m_findings[group].line || f.file != m_findings[group].file))
-                group = kept;
-            const auto alike = [&f](const Finding& k) {
-                return k.severity == f.severity && k.text == f.text;
-            };
-            if (std::any_of(m_findings.begin() + static_cast<std::ptrdiff_t>(group),
-                            m_findings.begin() + static_cast<std::ptrdiff_t>(kept), alike))
-                continue;
-            if (&m_findings[kept] != &f)
-                m_findings[kept] = std::move(f);
-            ++kept;
-        }
-        m_findings.erase(m_findings.begin() + static_cast<std::ptrdiff_t>(kept), m_findings.end());
         Report r;
         r.sets = m_sets;
         r.files = static_cast<int>(m_files.size());
-        for (const Finding& f : m_findings)
-            (f.severity == Severity::Error ? r.errors : r.warnings)++;
-        r.findings = std::move(m_findings);
+        // A finding said twice (of a file in two sets, or twice on one line) is handed over
+        // once, the first time. Alike ones are of one file and line, so they stand together.
+        std::vector<const FindingStore::Item*> said; // of the file and line at hand
+        Finding f;
+        std::int64_t named = -1; // the file `f` names
+        for (const auto& [fileAndLine, i] : order) {
+            const FindingStore::Item& item = items[i];
+            if (!said.empty() &&
+                (item.file != said.front()->file || item.line != said.front()->line))
+                said.clear();
+            const std::string_view text = m_store.Text(item);
+            if (std::any_of(said.begin(), said.end(), [&](const FindingStore::Item* k) {
+                    return k->severity == item.severity && m_store.Text(*k) == text;
+                }))
+                continue;
+            said.push_back(&item);
+            (item.severity == Severity::Error ? r.errors : r.warnings)++;
+            if (item.file != named) {
+                f.file = m_paths[item.file];
+                named = item.file;
+            }
+            f.line = item.line;
+            f.severity = item.severity;
+            f.kind = item.kind;
+            f.text.assign(text);
+            out(f);
+        }
         return r;
     }
 
 private:
-    void Add(Finding f) {
-        m_fileOrder.try_emplace(f.file, static_cast<int>(m_fileOrder.size()));
-        m_findings.push_back(std::move(f));
+    // The index of a file in the order the files came up.
+    std::uint32_t FileIndex(const std::string& path) {
+        const auto [it, added] =
+            m_fileIndex.try_emplace(path, static_cast<std::uint32_t>(m_paths.size()));
+        if (added)
+            m_paths.push_back(path);
+        return it->second;
+    }
+
+    void Add(const std::string& path, Severity severity, Kind kind, std::string_view text) {
+        // What a set says of its files is said of the whole file: on its first line.
+        m_store.Add(FileIndex(path), 1, severity, kind, text);
     }
 
     void CheckSet(const std::string& dataDir, const std::string& configName,
@@ -934,24 +1017,22 @@ private:
             if (first)
                 bytes = ReadSetFile(path, read.problem);
             if (!read.problem.empty()) {
-                Add(Finding{path, 1, Severity::Error, Kind::Unreadable, read.problem});
+                Add(path, Severity::Error, Kind::Unreadable, read.problem);
                 anyUnreadable = true;
             }
             if (first) {
-                m_fileOrder.try_emplace(path, static_cast<int>(m_fileOrder.size()));
-                FileCheck file = CheckTreeFile(path, bytes, HasIniExtension(path), machine, false);
-                read.folders = std::move(file.folders);
-                for (Finding& f : file.findings)
-                    Add(std::move(f));
+                read.folders = FileChecker(m_store, FileIndex(path), std::move(bytes),
+                                           HasIniExtension(path), machine, false)
+                                   .Run()
+                                   .folders;
             }
             anyFolder = anyFolder || !read.folders.empty();
         }
         if (!anyFolder && !anyUnreadable && !files.empty())
-            Add(Finding{mainPath.empty() ? files.front() : mainPath, 1, Severity::Error,
-                        Kind::NoFolders,
-                        "der Satz " + Quoted(Shown(configName)) +
-                            " hat keinen Ordner (keinen Abschnitt [A] mit Root): der Launcher "
-                            "zeigt einen leeren Baum"});
+            Add(mainPath.empty() ? files.front() : mainPath, Severity::Error, Kind::NoFolders,
+                "der Satz " + Quoted(Shown(configName)) +
+                    " hat keinen Ordner (keinen Abschnitt [A] mit Root): der Launcher zeigt "
+                    "einen leeren Baum");
         CheckMergedFiles(files, mainPath, configName);
     }
 
@@ -968,11 +1049,10 @@ private:
                 continue;
             const std::string name(FileNameOf(path));
             if (HasIniExtension(path)) {
-                Add(Finding{
-                    path, 1, Severity::Warning, Kind::MergedFile,
+                Add(path, Severity::Warning, Kind::MergedFile,
                     "diese Datei ist ein eigener Satz und wird zugleich in den Satz " + setName +
                         " geladen (gleicher Name bis zum ersten Punkt): dort erscheinen "
-                        "ihre Ordner zusätzlich, und ein [Config] darin gilt dort ebenfalls"});
+                        "ihre Ordner zusätzlich, und ein [Config] darin gilt dort ebenfalls");
                 continue;
             }
             std::vector<std::string> twice;
@@ -997,7 +1077,7 @@ private:
             }
             if (backup)
                 text += "; eine Sicherungskopie gehört nicht in den Datenordner";
-            Add(Finding{path, 1, Severity::Warning, Kind::MergedFile, text});
+            Add(path, Severity::Warning, Kind::MergedFile, text);
         }
     }
 
@@ -1018,13 +1098,12 @@ private:
                 if (!EqualFoldingAscii(a, b) || !(named(names[i]) || named(names[j])))
                     continue;
                 const bool sameSet = EqualFoldingAscii(tabs.texts[i], tabs.texts[j]);
-                Add(Finding{target.dataDir + names[j], 1, Severity::Warning, Kind::TabClash,
-                            "der Reiter " + Quoted(b) + " gleicht dem von " +
-                                Quoted(Shown(names[i])) +
-                                (sameSet ? ": Groß- und Kleinschreibung zählen nicht, beide "
-                                           "Reiter zeigen beide Dateien zusammen"
-                                         : ": die Namen sind verschieden kodiert, die Benutzer "
-                                           "können die beiden Sätze nicht unterscheiden")});
+                Add(target.dataDir + names[j], Severity::Warning, Kind::TabClash,
+                    "der Reiter " + Quoted(b) + " gleicht dem von " + Quoted(Shown(names[i])) +
+                        (sameSet ? ": Groß- und Kleinschreibung zählen nicht, beide Reiter "
+                                   "zeigen beide Dateien zusammen"
+                                 : ": die Namen sind verschieden kodiert, die Benutzer können "
+                                   "die beiden Sätze nicht unterscheiden"));
                 break;
             }
     }
@@ -1038,8 +1117,9 @@ private:
         std::vector<std::string> folders;
     };
     std::map<std::string, FileRead> m_files;
-    std::vector<Finding> m_findings;
-    std::map<std::string, int> m_fileOrder;
+    FindingStore m_store;
+    std::vector<std::string> m_paths; // the files findings name, in the order they came up
+    std::map<std::string, std::uint32_t> m_fileIndex;
     int m_sets = 0;
 };
 
@@ -1111,11 +1191,12 @@ std::vector<Target> ResolveTargets(const std::vector<std::string>& args,
 }
 
 Report CheckTargets(const std::vector<Target>& targets,
-                    const std::function<std::string(const std::string&)>& findOnPath) {
+                    const std::function<std::string(const std::string&)>& findOnPath,
+                    const std::function<void(const Finding&)>& out) {
     SetChecker checker(findOnPath);
     for (const Target& target : targets)
         checker.CheckTarget(target);
-    return checker.Finish();
+    return checker.Finish(out);
 }
 
 std::string SummaryLine(const Report& r) {

@@ -79,7 +79,7 @@ struct FileCheck {
 
 // Checks one tree file given as its bytes; `withConfig` as the loader decides it (the ".ini"
 // extension). `shownName` is the file as findings name it.
-FileCheck CheckTreeFile(const std::string& shownName, const std::string& bytes, bool withConfig,
+FileCheck CheckTreeFile(const std::string& shownName, std::string bytes, bool withConfig,
                         const Machine& machine, bool listEntries = true);
 
 // The program folder of a data folder: the folder above "daten/", else the folder itself.
@@ -105,17 +105,24 @@ std::vector<Target> ResolveTargets(const std::vector<std::string>& args,
                                    const std::string& defaultDataDir,
                                    std::vector<std::string>& problems);
 
+// What was checked and found; the findings themselves went to CheckTargets' `out`.
 struct Report {
-    std::vector<Finding> findings; // by file, then line
     int sets = 0;
     int files = 0;
     int errors = 0;
     int warnings = 0;
 };
 
-// Checks every set of the targets, each file once.
+// Checks every set of the targets, each file once, and hands every finding to `out`: by file,
+// in the order the files came up, then by line, and on one line in the order found; one said
+// twice (of a file in two sets, or twice on one line) only the first time. A set's own
+// findings name its files and a later set may share a file, so no file's findings are complete
+// before the last set is checked: `out` is called at the end, while the findings wait in a
+// compact form (the file an index, the texts in shared blocks), some 45 bytes and the text
+// each. The Finding handed to `out` is reused for the next one.
 Report CheckTargets(const std::vector<Target>& targets,
-                    const std::function<std::string(const std::string&)>& findOnPath);
+                    const std::function<std::string(const std::string&)>& findOnPath,
+                    const std::function<void(const Finding&)>& out);
 
 // "tavorin-check: 2 Sätze (3 Dateien) geprüft: 1 Fehler, 2 Warnungen"
 std::string SummaryLine(const Report& report);

@@ -71,11 +71,11 @@ int main(int argc, char** argv) {
     if (targets.empty())
         return 3;
 
-    const tavorin::check::Report report =
-        tavorin::check::CheckTargets(targets, tavorin::check::FindProgram);
-    if (!quiet)
-        for (const tavorin::check::Finding& f : report.findings)
-            std::puts(tavorin::check::FormatFinding(f).c_str());
+    const tavorin::check::Report report = tavorin::check::CheckTargets(
+        targets, tavorin::check::FindProgram, [quiet](const tavorin::check::Finding& f) {
+            if (!quiet)
+                std::puts(tavorin::check::FormatFinding(f).c_str());
+        });
     std::puts(tavorin::check::SummaryLine(report).c_str());
     return problems.empty() ? tavorin::check::ExitStatus(report) : 3;
 }

@@ -33,6 +33,15 @@ std::string Utf16(std::string_view ascii, bool bigEndian) {
     return out;
 }
 
+// The findings of the targets' sets as CheckTargets hands them over, with its report.
+std::pair<Report, std::vector<Finding>> CheckSets(const std::vector<Target>& targets) {
+    std::vector<Finding> findings;
+    const Report report = CheckTargets(
+        targets, [](const std::string&) { return ""; },
+        [&findings](const Finding& f) { findings.push_back(f); });
+    return {report, findings};
+}
+
 // ---------------------------------------------------------------------------------------------
 // The check and the loader agree on what the tree shows.
 
@@ -110,6 +119,27 @@ INSTANTIATE_TEST_SUITE_P(
         AgreementCase{
             "LinesBeforeTheFirstSection", "0b=davor\n[A] ; Ordner\nRoot=F1\n0b=a0\n", {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A folder section after the folders end names the section that ends them, which may stand
+// further down, and of sections named alike the first.
+TEST(FoldersEnd, SectionsAfterTheEndSayWhy) {
+    const Machine noPrograms{"", [](const std::string&) { return ""; }};
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"[A]\nRoot=F1\n[C]\nRoot=F3\n", "Abschnitt [B] fehlt"},
+        {"[A]\nRoot=F1\n[C]\nRoot=F3\n[b]\n", "[B] hat keinen Schlüssel Root"},
+        {"[A]\nRoot=F1\n[C]\nRoot=F3\n[B]\nROOT=*\n[b]\nRoot=F2\n", "[B] hat Root=*"},
+    };
+    for (const auto& [bytes, why] : cases) {
+        const FileCheck checked = CheckTreeFile("t.ini", bytes, true, noPrograms);
+        const auto dropped =
+            std::find_if(checked.findings.begin(), checked.findings.end(),
+                         [](const Finding& f) { return f.kind == Kind::SectionDropped; });
+        ASSERT_NE(dropped, checked.findings.end()) << bytes;
+        EXPECT_EQ(dropped->line, 3) << bytes;
+        EXPECT_EQ(dropped->text,
+                  "Abschnitt [C] wird nicht angezeigt: " + why + ", dort enden die Ordner");
+    }
+}
 
 // Every Config key of the table: the loader reads it into its field, and the check knows it
 // and names the default the loader falls back to.
@@ -218,11 +248,10 @@ TEST(SetProblems, CopiesLoadedWithASetAndTabsThatLookAlikeButNotFilesMeantForThe
     dir.Write("büro.old", "[A]\nRoot=Ganz anders\n0b=Rechner\n"); // a copy, by its name
     dir.Write("büro.sik", "[A]\nRoot=Büro\n0b=Rechner\n");        // a copy, by its folders
     const std::string folder = dir.path() + "/";
-    const Report report = CheckTargets({Target{folder, {"büro.ini", "b\xFCro.ini"}, true}},
-                                       [](const std::string&) { return ""; });
+    const auto [report, findings] = CheckSets({Target{folder, {"büro.ini", "b\xFCro.ini"}, true}});
 
     std::multiset<std::pair<std::string, Kind>> found;
-    for (const Finding& f : report.findings)
+    for (const Finding& f : findings)
         found.emplace(f.file.substr(folder.size()), f.kind);
     const std::multiset<std::pair<std::string, Kind>> expected = {
         {"büro.old", Kind::MergedFile},
@@ -246,12 +275,11 @@ TEST(SetProblems, ASetWithoutFoldersAndFilesTheLauncherCannotRead) {
         std::filesystem::permissions(dir.Write("satz.gesperrt", "[B]\nRoot=x\n"),
                                      std::filesystem::perms::none);
     const std::string folder = dir.path() + "/";
-    const Report report =
-        CheckTargets({Target{folder, {"nur.ini", "ohne.ini", "rohr.ini", "satz.ini"}, true}},
-                     [](const std::string&) { return ""; });
+    const auto [report, findings] =
+        CheckSets({Target{folder, {"nur.ini", "ohne.ini", "rohr.ini", "satz.ini"}, true}});
 
     std::multiset<std::pair<std::string, Kind>> found;
-    for (const Finding& f : report.findings) {
+    for (const Finding& f : findings) {
         EXPECT_EQ(f.line, 1);
         found.emplace(f.file.substr(folder.size()), f.kind);
     }

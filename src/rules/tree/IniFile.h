@@ -138,6 +138,8 @@ public:
     // The keys of the section that counts, in the order of the file; of keys named alike the
     // first counts. None for a missing section. Views into this file's text.
     std::span<const Key> Keys(std::string_view section) const;
+    // Whether a section of that name is there, with keys or without.
+    bool HasSection(std::string_view section) const { return FindSection(section) != nullptr; }
 
 private:
     struct Section;
