@@ -11,6 +11,7 @@
 #include "tools/Display.h"
 #include "tools/LinuxSystem.h"
 #include "tools/PosixFile.h"
+#include "tree/TreeFile.h"
 #include "update/DiskFiles.h"
 #include "x11/XcbWindowList.h"
 
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     tavorin::Application app(qtArgc, qtArgv);
+    // The tree is sorted while the window is built; the sort order's tables are read meanwhile.
+    std::jthread sortTables([] { tavorin::PrepareTreeSort(); });
     // The choice was for the launcher; the programs it starts choose for themselves.
     if (display == tavorin::DisplayChoice::ThroughX11)
         unsetenv("QT_QPA_PLATFORM");
