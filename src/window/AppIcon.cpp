@@ -36,12 +36,18 @@ QImage ReadPng(const QString& path) {
 
 } // namespace
 
-QIcon AppIcon() {
+QList<QImage> AppIconImages() {
     // Rendered from dist/tavorin.svg by the build.
-    QIcon icon;
+    QList<QImage> images;
     for (int size : {16, 32, 64})
-        icon.addPixmap(
-            QPixmap::fromImage(ReadPng(QStringLiteral(":/icon/tavorin-%1.png").arg(size))));
+        images.append(ReadPng(QStringLiteral(":/icon/tavorin-%1.png").arg(size)));
+    return images;
+}
+
+QIcon AppIcon(const QList<QImage>& images) {
+    QIcon icon;
+    for (const QImage& image : images)
+        icon.addPixmap(QPixmap::fromImage(image));
     return icon;
 }
 
