@@ -36,18 +36,12 @@ QImage ReadPng(const QString& path) {
 
 } // namespace
 
-QList<QImage> AppIconImages() {
+QIcon AppIcon() {
     // Rendered from dist/tavorin.svg by the build.
-    QList<QImage> images;
-    for (int size : {16, 32, 64})
-        images.append(ReadPng(QStringLiteral(":/icon/tavorin-%1.png").arg(size)));
-    return images;
-}
-
-QIcon AppIcon(const QList<QImage>& images) {
     QIcon icon;
-    for (const QImage& image : images)
-        icon.addPixmap(QPixmap::fromImage(image));
+    for (int size : {16, 32, 64})
+        icon.addPixmap(
+            QPixmap::fromImage(ReadPng(QStringLiteral(":/icon/tavorin-%1.png").arg(size))));
     return icon;
 }
 

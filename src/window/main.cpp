@@ -11,7 +11,6 @@
 #include "tools/Display.h"
 #include "tools/LinuxSystem.h"
 #include "tools/PosixFile.h"
-#include "tree/TreeFile.h"
 #include "update/DiskFiles.h"
 #include "x11/XcbWindowList.h"
 
@@ -24,7 +23,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fontconfig/fontconfig.h>
-#include <future>
 #include <malloc.h>
 #include <memory>
 #include <string>
@@ -76,19 +74,12 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     tavorin::Application app(qtArgc, qtArgv);
-    // Read beside the main thread's work: the icon's pictures, wanted before the window is
-    // made, and the sort order's tables, wanted when the window's tree is sorted.
-    std::promise<QList<QImage>> iconPictures;
-    std::future<QList<QImage>> iconImages = iconPictures.get_future();
-    std::jthread early([&iconPictures] {
-        iconPictures.set_value(tavorin::AppIconImages());
-        tavorin::PrepareTreeSort();
-    });
     // The choice was for the launcher; the programs it starts choose for themselves.
     if (display == tavorin::DisplayChoice::ThroughX11)
         unsetenv("QT_QPA_PLATFORM");
     QApplication::setApplicationName(QStringLiteral("tavorin"));
     QApplication::setOrganizationName(QStringLiteral("Quibex"));
+    QApplication::setWindowIcon(tavorin::AppIcon());
 
     // All user-visible text is German, the standard dialogs' buttons included.
     QTranslator qtGerman;
@@ -125,7 +116,6 @@ int main(int argc, char** argv) {
     tavorin::SpawnedClients clients(tavorin::RuntimeDirFromEnvironment().dir + "/xfreerdp.log");
     tavorin::System system{starter, clock,        dialogs, store,   *windows, machine,
                            files,   certificates, trust,   keyring, clients};
-    QApplication::setWindowIcon(tavorin::AppIcon(iconImages.get()));
     tavorin::TFMain FMain(system, std::move(args), programDir);
     FMain.show();
     return QApplication::exec();

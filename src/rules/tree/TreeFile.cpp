@@ -150,7 +150,9 @@ template <class T> void SortByCaption(std::vector<T>& items, const QCollator& co
     items = std::move(sorted);
 }
 
-QCollator TreeCollator() {
+} // namespace
+
+void SortTree(std::vector<TreeFolder>& folders) {
     // Without a language (the C locale) Qt collates by code point; the program's own language
     // gives alphabetical order there.
     QLocale locale;
@@ -158,18 +160,6 @@ QCollator TreeCollator() {
         locale = QLocale(QLocale::German, QLocale::Germany);
     QCollator collator(locale);
     collator.setCaseSensitivity(Qt::CaseSensitive);
-    return collator;
-}
-
-} // namespace
-
-void PrepareTreeSort() {
-    // The collator opens its tables at its first comparison.
-    TreeCollator().compare(QStringLiteral("a"), QStringLiteral("b"));
-}
-
-void SortTree(std::vector<TreeFolder>& folders) {
-    const QCollator collator = TreeCollator();
     SortByCaption(folders, collator);
     for (TreeFolder& folder : folders)
         SortByCaption(folder.entries, collator);

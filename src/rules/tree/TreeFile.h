@@ -46,10 +46,6 @@ TreeFileContent LoadTreeFile(const std::string& path);
 // Equal captions keep their order.
 void SortTree(std::vector<TreeFolder>& folders);
 
-// Has the collation SortTree uses read its tables, which takes a start about as long as the
-// rest of reading a tree; they stay for the process. Safe on any thread.
-void PrepareTreeSort();
-
 // A rectangle relative to the screen's top left corner.
 struct ScreenArea {
     int left = 0;
