@@ -112,13 +112,6 @@ make_folders() { # DIR FOLDERS
     }' >"$1/ordner.ini"
 }
 
-# Median, lowest and highest of a column of numbers.
-stats() {
-    sort -g | awk '{ v[NR] = $1 }
-        END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-              printf "%.2f %.2f %.2f\n", m, v[1], v[NR] }'
-}
-
 first=""
 declare -A median
 for size in $sizes; do
@@ -145,17 +138,17 @@ for size in $sizes; do
         printf 'run %2d  window %9.2f ms %8d KiB   check %7.2f s %8d KiB\n' \
             "$run" "$ms" "$kib" "$s" "$ckib"
     done
-    read -r m lo hi < <(cut -d' ' -f1 "$dir/map.txt" | stats)
+    read -r m lo hi < <(cut -d' ' -f1 "$dir/map.txt" | bench_stats)
     median[$size.map]=$m
     printf '  window: median %.2f ms (min %.2f, max %.2f), %.2f ms beside the 1000 ms pause\n' \
         "$m" "$lo" "$hi" "$(awk -v m="$m" 'BEGIN { print m - 1000 }')"
-    read -r m lo hi < <(cut -d' ' -f2 "$dir/map.txt" | stats)
+    read -r m lo hi < <(cut -d' ' -f2 "$dir/map.txt" | bench_stats)
     median[$size.mapkib]=$m
     printf '          peak memory median %.0f KiB (min %.0f, max %.0f)\n' "$m" "$lo" "$hi"
-    read -r m lo hi < <(cut -d' ' -f1 "$dir/check.txt" | stats)
+    read -r m lo hi < <(cut -d' ' -f1 "$dir/check.txt" | bench_stats)
     median[$size.check]=$m
     printf '  check:  median %.2f s (min %.2f, max %.2f)\n' "$m" "$lo" "$hi"
-    read -r m lo hi < <(cut -d' ' -f2 "$dir/check.txt" | stats)
+    read -r m lo hi < <(cut -d' ' -f2 "$dir/check.txt" | bench_stats)
     median[$size.checkkib]=$m
     printf '          peak memory median %.0f KiB (min %.0f, max %.0f)\n' "$m" "$lo" "$hi"
     rm -rf "$dir/prog/daten"
@@ -185,7 +178,7 @@ for run in $(seq 1 "$runs"); do
     /usr/bin/time -f '%e %M' -o "$dir/time.txt" "$dir/prog/tavorin-check" >/dev/null 2>&1 || true
     tail -n 1 "$dir/time.txt" >>"$dir/check.txt"
 done
-read -r m lo hi < <(cut -d' ' -f1 "$dir/check.txt" | stats)
+read -r m lo hi < <(cut -d' ' -f1 "$dir/check.txt" | bench_stats)
 printf 'check of 1,000,000 folder sections: median %.2f s (min %.2f, max %.2f)\n' "$m" "$lo" "$hi"
-read -r m lo hi < <(cut -d' ' -f2 "$dir/check.txt" | stats)
+read -r m lo hi < <(cut -d' ' -f2 "$dir/check.txt" | bench_stats)
 printf '  peak memory median %.0f KiB (min %.0f, max %.0f)\n' "$m" "$lo" "$hi"

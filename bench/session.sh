@@ -1,5 +1,5 @@
-# Sourced by the start-up scripts (startup.sh, startmem.sh): the same private display and the
-# same program folder for every measurement of a start.
+# Sourced by the benchmark scripts: the same private display, the same program folder and the
+# same turns and medians for every measurement of a start.
 
 bench_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
@@ -33,4 +33,32 @@ bench_program_dir() {
     cp -r "$build/module" "$dir/prog/module"
     cp -r "$bench_dir/../examples/daten" "$dir/prog/daten"
     sync "$dir/prog/tavorin" "$dir/prog/module/tavorin-session.so"
+}
+
+# Starts each program of NAMES by turns, RUNS times after one unmeasured warm-up start each
+# (which pays for reading the files from disk): `measure I` (the caller's) starts the I-th and
+# prints its milliseconds. Prints every run; the times of NAME go to WORK/NAME.txt.
+bench_by_turns() {
+    local runs=$1 work=$2
+    shift 2
+    local names=("$@") i run ms line
+    for i in "${!names[@]}"; do
+        measure "$i" >/dev/null
+    done
+    for run in $(seq 1 "$runs"); do
+        line=$(printf 'run %2d' "$run")
+        for i in "${!names[@]}"; do
+            ms=$(measure "$i")
+            echo "$ms" >>"$work/${names[$i]}.txt"
+            line+=$(printf '  %s %8.2f ms' "${names[$i]}" "$ms")
+        done
+        echo "$line"
+    done
+}
+
+# Median, lowest and highest of the numbers on standard input, one a line.
+bench_stats() {
+    sort -g | awk '{ v[NR] = $1 }
+        END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+              printf "%.2f %.2f %.2f\n", m, v[1], v[NR] }'
 }

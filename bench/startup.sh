@@ -54,30 +54,11 @@ if [ ${#wm[@]} -gt 0 ]; then
 else
     echo "display $DISPLAY without a window manager, session bus, $runs runs each"
 fi
-# Warm-up: the first start of each pays for reading libraries and fonts from disk.
-for i in "${!names[@]}"; do
-    measure "$i" >/dev/null
-done
+bench_by_turns "$runs" "$work" "${names[@]}"
 
-for run in $(seq 1 "$runs"); do
-    line=$(printf 'run %2d' "$run")
-    for i in "${!names[@]}"; do
-        ms=$(measure "$i")
-        echo "$ms" >>"$work/${names[$i]}.txt"
-        line+=$(printf '  %s %8.2f ms' "${names[$i]}" "$ms")
-    done
-    echo "$line"
-done
-
-# Median, lowest and highest of a column of numbers.
-stats() {
-    sort -g "$1" | awk '{ v[NR] = $1 }
-        END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-              printf "%.2f %.2f %.2f\n", m, v[1], v[NR] }'
-}
 declare -A median
 for name in "${names[@]}"; do
-    read -r med low high < <(stats "$work/$name.txt")
+    read -r med low high < <(bench_stats <"$work/$name.txt")
     median[$name]=$med
     printf '%-15s median %8.2f ms  (min %.2f, max %.2f)\n' "$name" "$med" "$low" "$high"
 done
