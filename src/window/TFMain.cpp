@@ -153,7 +153,13 @@ void TFMain::FormShow() {
 }
 
 bool TFMain::EndIfAnotherRuns() {
-    const auto fappinfo = std::make_unique<Tfappinfo>(m_system.windows, m_system.clock);
+    if (m_checkFailed) {
+        m_checkFailed = false; // said when it failed; the start goes on
+        return false;
+    }
+    const std::unique_ptr<Tfappinfo> fappinfo =
+        m_instanceCheck ? std::move(m_instanceCheck)
+                        : std::make_unique<Tfappinfo>(m_system.windows, m_system.clock);
     if (!fappinfo->AlreadyRunning())
         return false;
     ShowMessage(m_system.dialogs, kAlreadyRunningMessage);
@@ -220,15 +226,29 @@ void TFMain::ShowTitleInTaskbar() {
     SetTaskbarText(internalWinId(), AppTitle().toStdString());
 }
 
+void TFMain::setVisible(bool visible) {
+    if (visible && !m_shown && !m_instanceCheck && !isVisible()) {
+        // The instance counts for the others from here on, although its window reaches the
+        // screen only after FormShow; once it is there, the window itself is what they see.
+        // The list is taken now: the window's native parts are made while its second runs.
+        m_system.windows.PresentInstance();
+        m_checkFailed = !Guarded([this] {
+            m_instanceCheck = std::make_unique<Tfappinfo>(m_system.windows, m_system.clock);
+        });
+    }
+    QWidget::setVisible(visible);
+}
+
 void TFMain::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (!m_shown) {
         m_shown = true;
-        // The instance counts for the others from here on, although its window reaches the
-        // screen only after FormShow; once it is there, the window itself is what they see.
-        m_system.windows.PresentInstance();
-        if (QWindow* window = windowHandle())
+        if (QWindow* window = windowHandle()) {
             window->installEventFilter(this);
+            // Qt reads the pointer's shape from the cursor theme's files when it first sets
+            // it, as the window appears; read here, within the check's second instead.
+            window->setCursor(cursor());
+        }
         Guarded([this] { FormShow(); });
     }
 }

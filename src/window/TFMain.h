@@ -46,6 +46,7 @@ class QTreeWidget;
 namespace tavorin {
 
 class TabControl;
+class Tfappinfo;
 class ToggleLabel;
 class TreeFind;
 
@@ -183,6 +184,9 @@ public:
     void lrdpClick();
     void WindowFitKorrektur1Click();
 
+    // The first show begins the single-instance check, which FormShow ends.
+    void setVisible(bool visible) override;
+
 protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -220,7 +224,8 @@ private:
     void SessionSettled();
     void ComeBack();
     // The single-instance check: when another instance runs, says so, brings it to the front
-    // and asks this one to end; true then.
+    // and asks this one to end; true then. Counts with the check begun by the first show, when
+    // there is one, else begins one itself.
     bool EndIfAnotherRuns();
 
     System& m_system;
@@ -235,6 +240,10 @@ private:
     bool m_dockedRight = false; // the Config section's placement, flush with the right edge
     std::optional<DeviceRect> m_workArea; // the work area it fills, in the server's pixels
     bool m_shown = false;
+    // Taken as the first show begins, so that the window is made ready within the check's
+    // second; counted and released in FormShow. Null once counted, or when taking it failed.
+    std::unique_ptr<Tfappinfo> m_instanceCheck;
+    bool m_checkFailed = false;
     bool m_fitPending = false;
     std::unique_ptr<QStyle> m_menuStyle;   // Menu1's; it leaves the menu before it goes
     std::unique_ptr<RdpSession> m_session; // the session being watched until it shows

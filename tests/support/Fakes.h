@@ -246,6 +246,8 @@ class FakeWindowList : public WindowList {
 public:
     std::vector<WindowFacts> TopLevelWindows() override {
         ++listed;
+        if (onList)
+            onList();
         std::vector<WindowFacts> all = windows;
         if (presenting)
             all.push_back(ownWindow);
@@ -285,6 +287,7 @@ public:
     int lookups = 0;
     std::vector<std::string> claimed;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> activated; // window, user time
+    std::function<void()> onList;                                   // runs as the list is taken
 };
 
 // A machine with names and places of its own, so that no test sees the one it runs on.

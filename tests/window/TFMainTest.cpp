@@ -831,8 +831,13 @@ TEST_F(Window, ALoneInstanceRunsAndItsWindowTakesOverFromThePresentedOne) {
     sys.windows.windows.push_back({.wnd = 2, .visible = true, .processId = 2});
     sys.windows.files[2] = "/opt/Start/tavorin-test";
     auto w = Start();
+    // The list is taken before the window's native parts are made, so they are made within
+    // the check's second instead of after it.
+    bool nativeAtList = true;
+    sys.windows.onList = [&] { nativeAtList = w->internalWinId() != 0; };
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    EXPECT_FALSE(nativeAtList);
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(sys.clock.slept, (std::vector<std::uint32_t>{1000}));
     EXPECT_EQ(sys.windows.listed, 1); // with the presented window of its own in it

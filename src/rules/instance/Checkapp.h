@@ -1,7 +1,7 @@
 #pragma once
 // The single-instance check: Tfappinfo, a form that is never shown, holds the window list and
-// the program file names it saw. Created when the main window is about to be shown; its
-// creation takes the list once, AlreadyRunning counts.
+// the program file names it saw. Created when the main window begins to be shown; its
+// creation takes the list once, AlreadyRunning counts just before the window appears.
 #include "instance/AppInfo.h"
 #include "tools/System.h"
 
@@ -22,9 +22,11 @@ public:
     // Runs FormCreate, which takes the window list once.
     Tfappinfo(WindowList& windows, Clock& clock);
 
-    // After a pause of 1000 ms that handles no events: true when another instance of this
+    // Once 1000 ms have passed since the list was taken (it pauses for what is left, handling
+    // no events; the caller handles none either before it): true when another instance of this
     // program file name runs. Once only: it releases the window list.
     bool AlreadyRunning();
+    static constexpr std::uint32_t kPauseMs = 1000;
     // After AlreadyRunning said true: the listed window of the instance that ran first, to
     // bring to the front; 0 where windows are not listed.
     std::uint32_t RunningWindow() const { return m_runningWindow; }
@@ -42,6 +44,7 @@ private:
     Clock& m_clock;
     std::vector<std::uint32_t> m_listedWindows; // beside FExeNames
     std::uint32_t m_runningWindow = 0;
+    std::uint32_t m_listedAt = 0; // the clock's tick when the list was taken
 };
 
 } // namespace tavorin

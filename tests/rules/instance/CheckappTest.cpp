@@ -76,6 +76,26 @@ TEST_F(Check, TakesTheListOnceBeforeItsPauseAndNotesEveryName) {
     EXPECT_EQ(list.claimed, (std::vector<std::string>{"tavorin"}));
 }
 
+// The second runs from the list: what the window did meanwhile (it handles no events) counts
+// towards it, never more than surely passed on a clock of whole milliseconds.
+TEST_F(Check, ThePauseCountsFromTheList) {
+    struct Case {
+        std::uint32_t meanwhile;
+        std::vector<std::uint32_t> slept;
+    };
+    const Case cases[] = {{0, {1000}}, {1, {1000}}, {30, {971}}, {1001, {}}, {5000, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.meanwhile);
+        clock.slept.clear();
+        Other(2, "/home/anna/tavorin");
+        Tfappinfo fappinfo(list, clock);
+        clock.now += c.meanwhile;
+        EXPECT_TRUE(fappinfo.AlreadyRunning());
+        EXPECT_EQ(clock.slept, c.slept);
+        list.windows.clear();
+    }
+}
+
 TEST_F(Check, AnUnreadableOwnFileCountsNothing) {
     list.files.erase(1);
     Other(2, "");
