@@ -45,6 +45,8 @@ class NoPause : public tavorin::Clock {
 public:
     std::uint32_t Tick() override { return 0; }
     void Sleep(std::uint32_t) override {}
+    Moment Now() override { return {}; }
+    void SleepUntil(Moment) override {}
     void ProcessMessages() override {}
 };
 

@@ -72,6 +72,14 @@ public:
         slept.push_back(ms);
         now += ms;
     }
+    Moment Now() override { return Moment(std::chrono::milliseconds(now)); }
+    void SleepUntil(Moment moment) override {
+        const auto until = static_cast<std::uint32_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch())
+                .count());
+        if (until > now)
+            Sleep(until - now);
+    }
     void ProcessMessages() override {
         ++processed;
         if (onProcess)

@@ -42,6 +42,14 @@ void SystemClock::Sleep(std::uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+Clock::Moment SystemClock::Now() {
+    return std::chrono::steady_clock::now();
+}
+
+void SystemClock::SleepUntil(Moment moment) {
+    std::this_thread::sleep_until(moment);
+}
+
 void SystemClock::ProcessMessages() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     // Keep serving input without spinning a core at full load.

@@ -110,6 +110,18 @@ void WindowsClock::Sleep(std::uint32_t ms) {
     ::Sleep(ms);
 }
 
+Clock::Moment WindowsClock::Now() {
+    return std::chrono::steady_clock::now();
+}
+
+void WindowsClock::SleepUntil(Moment moment) {
+    // Sleep counts in the system's ticks and may wake a little early: until the moment is
+    // there.
+    for (Moment now = Now(); now < moment; now = Now())
+        ::Sleep(
+            static_cast<DWORD>(std::chrono::ceil<std::chrono::milliseconds>(moment - now).count()));
+}
+
 void WindowsClock::ProcessMessages() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     // Keep serving input without spinning a core at full load: the shortest sleep there is,

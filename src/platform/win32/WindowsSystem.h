@@ -38,6 +38,8 @@ class WindowsClock : public Clock {
 public:
     std::uint32_t Tick() override;
     void Sleep(std::uint32_t ms) override;
+    Moment Now() override;
+    void SleepUntil(Moment moment) override;
     void ProcessMessages() override;
 };
 

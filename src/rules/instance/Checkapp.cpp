@@ -16,7 +16,7 @@ void Tfappinfo::FormCreate() {
     FAppInfo->SetUpdateInterval(1000);
     FAppInfo->OnAfterUpdateList = [this](TAppInfo& sender) { AppInfoAfterUpdateList(sender); };
     FAppInfo->SetActive(true);
-    m_listedAt = m_clock.Tick();
+    m_listedAt = m_clock.Now();
 }
 
 void Tfappinfo::AppInfoAfterUpdateList(TAppInfo& sender) {
@@ -32,11 +32,7 @@ void Tfappinfo::AppInfoAfterUpdateList(TAppInfo& sender) {
 // component is gone before anything else could serve it. The second is counted from the list:
 // what the caller did in between handled no events either.
 bool Tfappinfo::AlreadyRunning() {
-    // Ticks are whole milliseconds: of a difference of n, only n - 1 have surely passed.
-    const std::uint32_t ticks = m_clock.Tick() - m_listedAt;
-    const std::uint32_t passed = ticks > 0 ? ticks - 1 : 0;
-    if (passed < kPauseMs)
-        m_clock.Sleep(kPauseMs - passed);
+    m_clock.SleepUntil(m_listedAt + std::chrono::milliseconds(kPauseMs));
     FAppInfo->SetActive(false);
     const std::string own = LowerAscii(FileNameOf(m_windows.OwnProgramFile()));
     // An unreadable path never counts, not even when the own one cannot be read.

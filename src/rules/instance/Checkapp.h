@@ -44,7 +44,7 @@ private:
     Clock& m_clock;
     std::vector<std::uint32_t> m_listedWindows; // beside FExeNames
     std::uint32_t m_runningWindow = 0;
-    std::uint32_t m_listedAt = 0; // the clock's tick when the list was taken
+    Clock::Moment m_listedAt; // when the list was taken
 };
 
 } // namespace tavorin

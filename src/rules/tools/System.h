@@ -5,6 +5,7 @@
 // hand in fakes (tests/support/Fakes.h).
 #include "tools/Secret.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -58,6 +59,11 @@ public:
     virtual std::uint32_t Tick() = 0;
     // Blocks for `ms` milliseconds; no events are handled meanwhile.
     virtual void Sleep(std::uint32_t ms) = 0;
+    // The present moment, and blocking until one (at once when it has passed), as Sleep
+    // blocks: for a pause that counts from an earlier moment, to the microsecond.
+    using Moment = std::chrono::steady_clock::time_point;
+    virtual Moment Now() = 0;
+    virtual void SleepUntil(Moment moment) = 0;
     // Handles the events that are waiting, then returns.
     virtual void ProcessMessages() = 0;
 };
