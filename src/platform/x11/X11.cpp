@@ -173,26 +173,40 @@ std::optional<DeviceRect> WorkArea() {
     const xcb_screen_t* screen = conn ? DisplayScreen(conn) : nullptr;
     if (!screen)
         return std::nullopt;
-    const auto cardinals = [conn, screen](const char* name, std::uint32_t count) {
-        std::vector<std::uint32_t> values;
-        const XcbReply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
-            conn, xcb_intern_atom(conn, 1, static_cast<uint16_t>(std::strlen(name)), name),
-            nullptr));
-        if (!atom || atom->atom == XCB_ATOM_NONE)
-            return values;
-        const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            conn, xcb_get_property(conn, 0, screen->root, atom->atom, XCB_ATOM_CARDINAL, 0, count),
-            nullptr));
+    // Both questions are sent before either answer is awaited: two waits for the server
+    // instead of four.
+    const char* const names[] = {"_NET_WORKAREA", "_NET_CURRENT_DESKTOP"};
+    const std::uint32_t counts[] = {4 * 64, 1}; // four numbers a desktop
+    xcb_intern_atom_cookie_t atomCookies[2];
+    for (int i = 0; i < 2; ++i)
+        atomCookies[i] =
+            xcb_intern_atom(conn, 1, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
+    xcb_atom_t atoms[2] = {XCB_ATOM_NONE, XCB_ATOM_NONE};
+    for (int i = 0; i < 2; ++i)
+        if (const XcbReply<xcb_intern_atom_reply_t> atom(
+                xcb_intern_atom_reply(conn, atomCookies[i], nullptr));
+            atom)
+            atoms[i] = atom->atom;
+    xcb_get_property_cookie_t propertyCookies[2] = {};
+    for (int i = 0; i < 2; ++i)
+        if (atoms[i] != XCB_ATOM_NONE)
+            propertyCookies[i] =
+                xcb_get_property(conn, 0, screen->root, atoms[i], XCB_ATOM_CARDINAL, 0, counts[i]);
+    std::vector<std::uint32_t> values[2];
+    for (int i = 0; i < 2; ++i) {
+        if (atoms[i] == XCB_ATOM_NONE)
+            continue;
+        const XcbReply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(conn, propertyCookies[i], nullptr));
         if (reply && reply->format == 32) {
             const auto* data =
                 static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-            values.assign(data, data + xcb_get_property_value_length(reply.get()) / 4);
+            values[i].assign(data, data + xcb_get_property_value_length(reply.get()) / 4);
         }
-        return values;
-    };
-    // Four numbers a desktop; a manager that keeps one area for all publishes only the first.
-    const std::vector<std::uint32_t> areas = cardinals("_NET_WORKAREA", 4 * 64);
-    const std::vector<std::uint32_t> current = cardinals("_NET_CURRENT_DESKTOP", 1);
+    }
+    // A manager that keeps one area for all desktops publishes only the first.
+    const std::vector<std::uint32_t>& areas = values[0];
+    const std::vector<std::uint32_t>& current = values[1];
     std::size_t at = current.empty() ? 0 : 4 * std::size_t{current.front()};
     if (at + 4 > areas.size())
         at = 0;
