@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QStyleFactory>
 #include <QTabBar>
 #include <QToolButton>
@@ -27,6 +28,13 @@ void TFMain::BuildDesign() {
     setWindowTitle(QStringLiteral("Start-Menü"));
     const QFont designFont = DesignFont(QStringLiteral("MS Sans Serif"));
     setFont(designFont);
+    // A line edit lays its empty text out once in the application's font before it takes its
+    // own. While the controls are made that is the design's, so no other font is loaded for it
+    // (with its fallbacks, the largest single cost of making the window).
+    const QFont applicationFont = QApplication::font();
+    QApplication::setFont(designFont);
+    const auto restore =
+        qScopeGuard([&applicationFont] { QApplication::setFont(applicationFont); });
 
     auto* layout = new QVBoxLayout(this);
     // The placement decides the window's size, however narrow; what does not fit is cut.
