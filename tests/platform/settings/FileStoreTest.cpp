@@ -19,7 +19,6 @@
 #include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace tavorin {
@@ -27,9 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs `body` in a child process and returns its result as the exit code; as root, the child
-// first becomes an unprivileged user, to whom file permissions apply.
-int InChild(const std::function<int()>& body, bool unprivileged = false) {
+// Starts `body` in a child process whose exit code is its result; as root, the child first
+// becomes an unprivileged user, to whom file permissions apply.
+pid_t StartChild(const std::function<int()>& body, bool unprivileged = false) {
     const pid_t pid = fork();
     if (pid == 0) {
         if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
@@ -41,20 +40,28 @@ int InChild(const std::function<int()>& body, bool unprivileged = false) {
         }
         _exit(code);
     }
+    return pid;
+}
+
+int WaitChild(pid_t pid) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Runs writer("a") and writer("b") in two processes at once; both must return 0.
+int InChild(const std::function<int()>& body, bool unprivileged = false) {
+    return WaitChild(StartChild(body, unprivileged));
+}
+
+// Runs writer("a") and writer("b") in two processes at once; both must return 0. Both are
+// forked from this one thread: a fork beside another thread can copy a lock that thread holds
+// (the allocator's), and the child then waits for it forever.
 void ExpectBothSucceed(const std::function<std::function<int()>(const std::string&)>& writer) {
-    int codes[2] = {-1, -1};
-    std::thread a([&] { codes[0] = InChild(writer("a")); });
-    std::thread b([&] { codes[1] = InChild(writer("b")); });
-    a.join();
-    b.join();
-    EXPECT_EQ(codes[0], 0);
-    EXPECT_EQ(codes[1], 0);
+    const std::function<int()> bodies[2] = {writer("a"), writer("b")};
+    const pid_t pids[2] = {StartChild(bodies[0]), StartChild(bodies[1])};
+    EXPECT_EQ(WaitChild(pids[0]), 0);
+    EXPECT_EQ(WaitChild(pids[1]), 0);
 }
 
 TEST(FileStore, LivesInTheUsersConfigurationDirectory) {
