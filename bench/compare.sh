@@ -36,14 +36,9 @@ build=$(cd "${args[2]:-$here/../build-bench}" && pwd)
 if [ -n "$inner" ]; then
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
-    for name in a b; do
-        mkdir -p "$work/$name"
-        cp "$([ "$name" = a ] && echo "$a" || echo "$b")" "$work/$name/tavorin"
-        cp -r "$build/module" "$work/$name/module"
-        cp -r "$here/../examples/daten" "$work/$name/daten"
-        sync "$work/$name/tavorin"
-    done
-    commands=("$work/a/tavorin" "$work/b/tavorin" "$build/bench/label_window")
+    bench_program_dir "$build" "$work/a" "$a"
+    bench_program_dir "$build" "$work/b" "$b"
+    commands=("$work/a/prog/tavorin" "$work/b/prog/tavorin" "$build/bench/label_window")
     measure() { "$build/bench/time_to_map" --timeout 30 "${commands[$1]}"; }
     bench_by_turns "$runs" "$inner" a b label_window >/dev/null
     exit 0

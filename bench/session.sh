@@ -22,14 +22,15 @@ bench_on_display() {
         2> >(grep -v --line-buffered 'Failed to set fd limit' >&2)
 }
 
-# Makes DIR/prog with the build's tavorin, its session module and the example set beside it,
-# where the program looks for them. The copies are synced to the disk: until then their pages
-# are dirty in the page cache, and smaps counts them as the private dirty memory of the process
-# that maps them, which made a program copied just now look about 480 KiB larger than it is.
+# Makes DIR/prog with the build's tavorin (or the program file PROGRAM), the build's session
+# module and the example set beside it, where the program looks for them. The copies are synced
+# to the disk: until then their pages are dirty in the page cache, and smaps counts them as the
+# private dirty memory of the process that maps them, which made a program copied just now look
+# about 480 KiB larger than it is.
 bench_program_dir() {
-    local build=$1 dir=$2
+    local build=$1 dir=$2 program=${3:-$1/tavorin}
     mkdir -p "$dir/prog"
-    cp "$build/tavorin" "$dir/prog/tavorin"
+    cp "$program" "$dir/prog/tavorin"
     cp -r "$build/module" "$dir/prog/module"
     cp -r "$bench_dir/../examples/daten" "$dir/prog/daten"
     sync "$dir/prog/tavorin" "$dir/prog/module/tavorin-session.so"
