@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -30,11 +31,12 @@ void TFMain::BuildDesign() {
     setFont(designFont);
     // A line edit lays its empty text out once in the application's font before it takes its
     // own. While the controls are made that is the design's, so no other font is loaded for it
-    // (with its fallbacks, the largest single cost of making the window).
-    const QFont applicationFont = QApplication::font();
-    QApplication::setFont(designFont);
+    // (with its fallbacks, the largest single cost of making the window). QGuiApplication's:
+    // QApplication's would also drop the fonts the platform gives dialogs, menus and tooltips.
+    const QFont applicationFont = QGuiApplication::font();
+    QGuiApplication::setFont(designFont);
     const auto restore =
-        qScopeGuard([&applicationFont] { QApplication::setFont(applicationFont); });
+        qScopeGuard([&applicationFont] { QGuiApplication::setFont(applicationFont); });
 
     auto* layout = new QVBoxLayout(this);
     // The placement decides the window's size, however narrow; what does not fit is cut.
