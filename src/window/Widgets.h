@@ -93,7 +93,13 @@ protected:
         QTreeWidget::drawRow(painter, row, index);
     }
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
-        QTreeWidget::currentChanged(current, previous);
+        // A hidden tree is painted whole when shown. QTreeView's own handler would lay out the
+        // rows now, loading the tree's font before the window is shown, only to find the two
+        // rows to repaint.
+        if (isVisible())
+            QTreeWidget::currentChanged(current, previous);
+        else
+            QAbstractItemView::currentChanged(current, previous);
         if (current.isValid() && !FocusedInWindow())
             selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
