@@ -363,7 +363,10 @@ TEST_F(CutTexts, InputDialogsAreWideEnoughForTheirCaptions) {
             if (!dialog)
                 return;
             EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
-            width = dialog->frameGeometry().width();
+            // The window's own width: the frame's, which the title bar spans, is at least as
+            // wide, but Qt learns the frame's margins from the window manager only some time
+            // after the window first shows.
+            width = dialog->width();
             QTest::keyClick(dialog, Qt::Key_Escape);
         });
         std::string value = "x";
