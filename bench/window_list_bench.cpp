@@ -44,7 +44,6 @@ std::unique_ptr<XWindows> Desktop(int count, tavorin::WindowList& list) {
 class NoPause : public tavorin::Clock {
 public:
     std::uint32_t Tick() override { return 0; }
-    void Sleep(std::uint32_t) override {}
     Moment Now() override { return {}; }
     void SleepUntil(Moment) override {}
     void ProcessMessages() override {}

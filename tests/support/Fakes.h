@@ -63,22 +63,21 @@ public:
     bool service = true;
 };
 
-// A clock that moves only when asked: each ProcessMessages advances it by `step`, Sleep by the
-// time slept. `onProcess` runs in every ProcessMessages, for tests that look between steps.
+// A clock that moves only when asked: each ProcessMessages advances it by `step`, SleepUntil
+// to the moment slept to (each pause noted in `slept`). `onProcess` runs in every ProcessMessages,
+// for tests that look between steps.
 class FakeClock : public Clock {
 public:
     std::uint32_t Tick() override { return now; }
-    void Sleep(std::uint32_t ms) override {
-        slept.push_back(ms);
-        now += ms;
-    }
     Moment Now() override { return Moment(std::chrono::milliseconds(now)); }
     void SleepUntil(Moment moment) override {
         const auto until = static_cast<std::uint32_t>(
             std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch())
                 .count());
-        if (until > now)
-            Sleep(until - now);
+        if (until > now) {
+            slept.push_back(until - now);
+            now = until;
+        }
     }
     void ProcessMessages() override {
         ++processed;

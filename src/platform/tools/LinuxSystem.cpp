@@ -38,10 +38,6 @@ std::uint32_t SystemClock::Tick() {
     return static_cast<std::uint32_t>(ms.count());
 }
 
-void SystemClock::Sleep(std::uint32_t ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
 Clock::Moment SystemClock::Now() {
     return std::chrono::steady_clock::now();
 }

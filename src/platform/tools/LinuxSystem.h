@@ -25,7 +25,6 @@ private:
 class SystemClock : public Clock {
 public:
     std::uint32_t Tick() override;
-    void Sleep(std::uint32_t ms) override;
     Moment Now() override;
     void SleepUntil(Moment moment) override;
     void ProcessMessages() override;

@@ -106,10 +106,6 @@ std::uint32_t WindowsClock::Tick() {
     return ::GetTickCount();
 }
 
-void WindowsClock::Sleep(std::uint32_t ms) {
-    ::Sleep(ms);
-}
-
 Clock::Moment WindowsClock::Now() {
     return std::chrono::steady_clock::now();
 }

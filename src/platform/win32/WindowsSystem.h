@@ -37,7 +37,6 @@ public:
 class WindowsClock : public Clock {
 public:
     std::uint32_t Tick() override;
-    void Sleep(std::uint32_t ms) override;
     Moment Now() override;
     void SleepUntil(Moment moment) override;
     void ProcessMessages() override;

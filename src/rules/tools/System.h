@@ -57,10 +57,8 @@ public:
     virtual ~Clock() = default;
     // Milliseconds from a monotonic clock, wrapping at 2^32 like the Windows tick count.
     virtual std::uint32_t Tick() = 0;
-    // Blocks for `ms` milliseconds; no events are handled meanwhile.
-    virtual void Sleep(std::uint32_t ms) = 0;
-    // The present moment, and blocking until one (at once when it has passed), as Sleep
-    // blocks: for a pause that counts from an earlier moment, to the microsecond.
+    // The present moment, and blocking until one (at once when it has passed) with no events
+    // handled meanwhile: for a pause that counts from an earlier moment, to the microsecond.
     using Moment = std::chrono::steady_clock::time_point;
     virtual Moment Now() = 0;
     virtual void SleepUntil(Moment moment) = 0;

@@ -51,10 +51,10 @@ TEST(ProcessStarter, AStartThatCannotHappenSaysSo) {
                   "Start fehlgeschlagen: Eintrag 'Rechner': 'fehlt' nicht gefunden"});
 }
 
-TEST(SystemClock, SleepBlocksForAtLeastTheTime) {
+TEST(SystemClock, SleepUntilBlocksForAtLeastTheTime) {
     SystemClock clock;
     const std::uint32_t t0 = clock.Tick();
-    clock.Sleep(30);
+    clock.SleepUntil(clock.Now() + std::chrono::milliseconds(30));
     EXPECT_GE(static_cast<std::uint32_t>(clock.Tick() - t0), 30u);
 }
 
